@@ -1,0 +1,78 @@
+// The display backend: where top-level windows appear and where input comes
+// from. Two backends: headless (a virtual screen for tests, PNG snapshots)
+// and sdl (real windows). The window layer creates one native window per
+// top-level window and presents that window's surface after each paint.
+//
+// Coordinates are the API's: screen origin at the bottom left, y upwards.
+// Surfaces are 32-bit 0x00RRGGBB pixels stored top row first.
+//
+// Threads: every call may come from any thread; a backend serialises them
+// itself. Input reaches the layer through the InputSink, also from any
+// thread (the sdl backend calls it on its display thread, the headless
+// backend on the thread of the test that injects).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "api/base.h"
+
+namespace display {
+
+// What lies under a point of a native window, for the desktop's move and
+// resize handling (the layer draws the frames itself).
+enum class HitArea { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    // A key went down or up. virtualKey is a VK_* code or 0; ch is the
+    // character (code page 850) or 0; kc carries KC_SHIFT/KC_CTRL/KC_ALT.
+    virtual void OnKey(USHORT virtualKey, USHORT ch, bool down, ULONG kc, UCHAR scanCode) = 0;
+    // Positions are screen coordinates.
+    virtual void OnMouseMove(LONG x, LONG y, ULONG kc) = 0;
+    virtual void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) = 0;
+    virtual void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG kc) = 0;
+    // The desktop asks to close a native window (its close button).
+    virtual void OnCloseRequest(ULONG windowId) = 0;
+    // The desktop moved or resized a native window (screen rectangle).
+    virtual void OnWindowRect(ULONG windowId, const RECTL& rect) = 0;
+    // The desktop gave or took the keyboard focus of a native window.
+    virtual void OnFocus(ULONG windowId, bool gained) = 0;
+    // Window coordinates (origin bottom left of the native window).
+    virtual HitArea HitTest(ULONG windowId, LONG x, LONG y) = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Open(InputSink* sink) = 0;
+    virtual void Close() = 0;
+    virtual SIZEL ScreenSize() = 0;
+    // windowId is the top-level window's handle. popup: a pulldown menu or
+    // other window that must stay on top and take no focus.
+    virtual void CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup, const std::string& utf8Title) = 0;
+    virtual void DestroyNativeWindow(ULONG windowId) = 0;
+    virtual void SetNativeRect(ULONG windowId, const RECTL& screenRect) = 0;
+    virtual void ShowNativeWindow(ULONG windowId, bool show) = 0;
+    virtual void SetNativeTitle(ULONG windowId, const std::string& utf8Title) = 0;
+    // Top of the z-order; activate also gives it the keyboard focus.
+    virtual void RaiseNativeWindow(ULONG windowId, bool activate) = 0;
+    // Copies the damaged part (window coordinates) of the pixels and shows
+    // it. pixels: width * height, top row first.
+    virtual void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) = 0;
+    virtual void SetClipboardText(const std::string& utf8) = 0;
+    virtual std::string GetClipboardText() = 0;
+};
+
+// Opens the backend chosen for this process: headless when a test asked
+// for it, otherwise sdl when a display can be opened; null when none.
+Backend* OpenBackend(InputSink* sink);
+Backend* CurrentBackend();
+void CloseBackend();
+
+// Chooses the headless backend for the next OpenBackend.
+void ChooseHeadless(LONG width, LONG height);
+
+}  // namespace display

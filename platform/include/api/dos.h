@@ -1,0 +1,114 @@
+// Base services: system information, memory reservation and commitment,
+// files and threads (implemented in platform/os over POSIX).
+#pragma once
+
+#include "api/base.h"
+
+// Return codes of the Dos calls (0 is success).
+enum : APIRET {
+    NO_ERROR = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_PATH_NOT_FOUND = 3,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_NOT_ENOUGH_MEMORY = 8,
+    ERROR_INVALID_ACCESS = 12,
+    ERROR_SHARING_VIOLATION = 32,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_OPEN_FAILED = 110,
+    ERROR_BUFFER_OVERFLOW = 111,
+    ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_INVALID_THREADID = 309,
+};
+
+// DosQuerySysInfo
+#define QSV_MAXPRMEM 17
+APIRET DosQuerySysInfo(ULONG first, ULONG last, PVOID buffer, ULONG bufferSize);
+
+// Memory. Reserving maps inaccessible address space (no memory used);
+// committing makes pages readable and writable, accounted by the kernel, so
+// a commit that cannot be met fails. Pages are never made executable: an
+// execute request is refused rather than granted.
+#define PAG_READ 0x0001
+#define PAG_WRITE 0x0002
+#define PAG_EXECUTE 0x0004
+#define PAG_COMMIT 0x0010
+#define PAG_DECOMMIT 0x0020
+APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags);
+APIRET DosSetMem(PVOID address, ULONG size, ULONG flags);
+APIRET DosFreeMem(PVOID base);
+
+// Files.
+#define FILE_NORMAL 0x0000
+#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_CREATE_IF_NEW 0x0010
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_ACCESS_WRITEONLY 0x0001
+#define OPEN_ACCESS_READWRITE 0x0002
+#define OPEN_SHARE_DENYREADWRITE 0x0010
+#define OPEN_SHARE_DENYWRITE 0x0020
+#define OPEN_SHARE_DENYREAD 0x0030
+#define OPEN_SHARE_DENYNONE 0x0040
+
+struct FDATE {
+    USHORT value;  // day 0-4, month 5-8, years since 1980 9-15
+};
+struct FTIME {
+    USHORT value;  // two-second units 0-4, minutes 5-10, hours 11-15
+};
+
+// Level FIL_STANDARD of DosQueryFileInfo: 24 bytes.
+#define FIL_STANDARD 1
+struct FILESTATUS3 {
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;        // end of data; capped at 0xFFFFFFFF for larger files
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+};
+static_assert(sizeof(FILESTATUS3) == 24);
+
+struct EAOP2;
+typedef EAOP2* PEAOP2;
+
+// Opens never wait: a FIFO without writer or a terminal opens at once. Only
+// regular files and readable block or character devices open; anything else
+// (a directory, a FIFO, a socket) gives ERROR_ACCESS_DENIED or
+// ERROR_OPEN_FAILED.
+APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG size, ULONG attribute,
+               ULONG openFlags, ULONG openMode, PEAOP2 extendedAttributes);
+APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize);
+// Reads up to count bytes; *actual gets the bytes read. One call reads as
+// much as the file holds up to count (it loops over short reads itself).
+APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual);
+APIRET DosClose(HFILE file);
+
+// Threads. The stack is never below 256 KiB whatever is asked: drawing
+// outline glyphs and initialising fontconfig need more than small stacks.
+typedef void (*PFNTHREAD)(void* argument);
+#define DOS_MIN_STACK (256u * 1024u)
+// Starts a thread running fn(argument) with a stack of at least stackSize
+// bytes; returns its id, or 0 when it cannot be started.
+TID DosStartThread(PFNTHREAD fn, void* argument, ULONG stackSize);
+#define DCWW_WAIT 0
+#define DCWW_NOWAIT 1
+// Waits for the thread to end (DCWW_WAIT) or tests it (DCWW_NOWAIT). A
+// thread can be waited for once; its id is then forgotten.
+APIRET DosWaitThread(TID* tid, ULONG option);
+TID DosQueryCurrentThread();
+
+// Test hooks: make the next reservation or commit fail for real (the
+// failure comes from the kernel: a reservation beyond the address-space
+// limit, a commit beyond the accounted limit), so the fatal paths run as
+// they would in use.
+namespace dos_testing {
+void FailNextReservation();
+void FailNextCommit();
+}

@@ -1,0 +1,59 @@
+// Driving the layer from tests: choosing the display backend, injecting
+// input through the entry points a real backend uses, waiting until every
+// queue is idle, and taking snapshots. This is the same API the program
+// uses, with one more door for the test to stand at.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "api/base.h"
+
+namespace layer_testing {
+
+// Chooses the headless display (a virtual screen, no output) for the next
+// WinInitialize of this process. Without it the layer opens the real display.
+void UseHeadlessDisplay(LONG width = 1280, LONG height = 1024);
+
+// Input, in screen coordinates (origin bottom left). Keys use the VK_*
+// codes of api/win.h, or 0 and a character.
+void InjectKey(USHORT virtualKey, bool down, ULONG kcModifiers = 0);
+void InjectChar(char ch, ULONG kcModifiers = 0);  // down and up of a character key
+void PressKey(USHORT virtualKey, ULONG kcModifiers = 0);  // down and up
+void TypeText(const std::string& text);
+void InjectMouseMove(LONG x, LONG y);
+void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kcModifiers = 0);
+void Click(LONG x, LONG y, int button = 1);
+void InjectWheel(LONG x, LONG y, LONG lines);
+
+// Returns once every message queue is empty and every thread that owns one
+// waits in WinGetMsg or a modal loop with nothing to do (or after the
+// timeout, returning false).
+bool WaitIdle(int timeoutMs = 5000);
+// Waits until pred() holds, with the layer idle; false after the timeout.
+bool WaitFor(bool (*pred)(void*), void* arg, int timeoutMs = 5000);
+
+// Snapshots as PNG files; a window's snapshot is its part of the screen.
+bool SnapshotWindow(HWND hwnd, const std::string& pngPath);
+bool SnapshotScreen(const std::string& pngPath);
+// The screen's pixel at (x, y) as 0x00RRGGBB (origin bottom left).
+ULONG ScreenPixel(LONG x, LONG y);
+// A window's pixel at window coordinates (x, y).
+ULONG WindowPixel(HWND hwnd, LONG x, LONG y);
+
+// The window text of every visible top-level window, top first.
+std::vector<HWND> TopLevelWindows();
+// A message box now shown (its caption, text and icon), or 0.
+struct MessageBoxInfo {
+    HWND hwnd = 0;
+    std::string caption;
+    std::string text;
+    ULONG style = 0;
+};
+MessageBoxInfo CurrentMessageBox();
+
+// Resets the layer between tests in one process: every window, queue and
+// resource gone, as after a program's end.
+void ResetLayer();
+
+}  // namespace layer_testing
