@@ -1,0 +1,29 @@
+// The file buffer: one block reserved once, committed page by page, that
+// holds the whole current file from its start; and the loading of a file.
+#pragma once
+
+#include <shared_mutex>
+
+#include "api.h"
+
+struct FileBufferRecord {
+    BYTE* base = nullptr;     // start of the reserved block; null before the reservation, after a failed one and after the release
+    ULONG reservedSize = 0;   // bytes reserved: a quarter of QSV_MAXPRMEM
+    ULONG committedSize = 0;  // bytes committed from base on; a multiple of 4096; only grows
+    ULONG dataSize = 0;       // bytes of the current file from base on; 0 = no file
+};
+extern FileBufferRecord FileBuffer;
+
+extern HFILE fileHandle;  // the file being loaded; open only inside one load
+
+// A scan holds this shared; a load and the release hold it exclusively, so
+// no search ever reads bytes that are being replaced or unmapped.
+std::shared_mutex& DocumentLock();
+
+void ReserveFileBuffer();
+void LoadDocument(const char* path);
+BOOL OpenDocument(HWND owner, const char* path);
+BOOL CommitPages(ULONG size);
+BOOL ReadDocument(HWND owner, const char* path);
+// Frees the block at the main window's close; base becomes null.
+void ReleaseFileBuffer();

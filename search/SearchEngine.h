@@ -1,0 +1,21 @@
+// Finding the next occurrence of a byte pattern forwards from a start
+// offset, and moving the view to it. Runs on the Seek thread.
+#pragma once
+
+#include "api.h"
+
+enum class SearchKind { Hex, AsciiCaseSensitive, AsciiNoCase };
+
+struct SearchStateRecord {
+    char patternText[256] = {};   // the entry field's text as last read
+    BYTE patternBytes[256] = {};  // the bytes searched for, then a zero byte
+    LONG patternLength = 0;       // bytes in patternBytes; 0 = nothing to search
+    SearchKind kind = SearchKind::AsciiCaseSensitive;  // how the pattern is built and compared
+    ULONG startOffset = 0;        // where the next scan begins; after a hit, the hit + 1
+};
+extern SearchStateRecord SearchState;
+
+BOOL ParseHexPattern();
+BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase);
+// The Found field's text after a hit: "@line:column" or "upper lower" in hex.
+const char* FormatSearchResult();

@@ -1,0 +1,21 @@
+// The vertical and horizontal scroll bars and keyboard scrolling. The
+// vertical bar counts scroll units of linesPerUnit lines, so that its
+// range never exceeds 32767.
+#pragma once
+
+#include "api.h"
+
+struct ScrollMappingRecord {
+    ULONG linesPerUnit = 0;  // lines (or hex rows) per scroll unit, at least 1 once set
+    ULONG unitCount = 0;     // the bar's range is 0 to unitCount (at most 32767)
+    LONG position = 0;       // the thumb's position: top line linesPerUnit * position + 1
+    ULONG visibleUnits = 0;  // the visible part given with the thumb size
+};
+extern ScrollMappingRecord ScrollMapping;
+
+void RescaleVerticalScroll();
+void SyncScrollPosition();
+void UpdateScrollBars(HWND vertical, HWND horizontal, ULONG maxColumn);
+// Return 1 when the page must be repainted, else 0.
+ULONG VerticalScroll(USHORT command, USHORT slider);
+ULONG HorizontalScroll(USHORT command, USHORT slider);
