@@ -64,6 +64,8 @@ public:
     virtual void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) = 0;
     virtual void SetClipboardText(const std::string& utf8) = 0;
     virtual std::string GetClipboardText() = 0;
+    // The desktop's minimize of a native window (the layer keeps its state).
+    virtual void MinimizeNativeWindow(ULONG windowId) { (void)windowId; }
 };
 
 // Opens the backend chosen for this process: headless when a test asked

@@ -18,6 +18,7 @@ enum : APIRET {
     ERROR_OPEN_FAILED = 110,
     ERROR_BUFFER_OVERFLOW = 111,
     ERROR_FILENAME_EXCED_RANGE = 206,
+    ERROR_THREAD_NOT_TERMINATED = 294,
     ERROR_INVALID_THREADID = 309,
 };
 
@@ -99,8 +100,10 @@ typedef void (*PFNTHREAD)(void* argument);
 TID DosStartThread(PFNTHREAD fn, void* argument, ULONG stackSize);
 #define DCWW_WAIT 0
 #define DCWW_NOWAIT 1
-// Waits for the thread to end (DCWW_WAIT) or tests it (DCWW_NOWAIT). A
-// thread can be waited for once; its id is then forgotten.
+// Waits for the thread to end (DCWW_WAIT) or tests it (DCWW_NOWAIT: NO_ERROR
+// and the thread is reaped if it has ended, ERROR_THREAD_NOT_TERMINATED if
+// it still runs). A thread can be reaped once; its id is then forgotten and
+// gives ERROR_INVALID_THREADID.
 APIRET DosWaitThread(TID* tid, ULONG option);
 TID DosQueryCurrentThread();
 
