@@ -9,6 +9,7 @@ enum : APIRET {
     NO_ERROR = 0,
     ERROR_FILE_NOT_FOUND = 2,
     ERROR_PATH_NOT_FOUND = 3,
+    ERROR_TOO_MANY_OPEN_FILES = 4,
     ERROR_ACCESS_DENIED = 5,
     ERROR_INVALID_HANDLE = 6,
     ERROR_NOT_ENOUGH_MEMORY = 8,
@@ -20,16 +21,24 @@ enum : APIRET {
     ERROR_FILENAME_EXCED_RANGE = 206,
     ERROR_THREAD_NOT_TERMINATED = 294,
     ERROR_INVALID_THREADID = 309,
+    ERROR_INVALID_ADDRESS = 487,
 };
 
-// DosQuerySysInfo
+// DosQuerySysInfo fills one ULONG for each index from first to last.
+// QSV_MAXPRMEM is the largest private memory a process may use: the
+// physical memory, or the process's address-space or data limit when that
+// is lower, capped at 0xFFFFF000.
 #define QSV_MAXPRMEM 17
 APIRET DosQuerySysInfo(ULONG first, ULONG last, PVOID buffer, ULONG bufferSize);
 
-// Memory. Reserving maps inaccessible address space (no memory used);
+// Memory. Reserving maps inaccessible address space (no memory used),
+// aligned to 2 MiB so that committed pages can be backed by huge pages;
 // committing makes pages readable and writable, accounted by the kernel, so
-// a commit that cannot be met fails. Pages are never made executable: an
-// execute request is refused rather than granted.
+// a commit that cannot be met fails (ERROR_NOT_ENOUGH_MEMORY). Pages are
+// never made executable: PAG_EXECUTE is refused with ERROR_ACCESS_DENIED.
+// DosSetMem works on the whole pages that the range touches, inside one
+// reservation; DosFreeMem takes the base that DosAllocMem returned and
+// frees the whole reservation.
 #define PAG_READ 0x0001
 #define PAG_WRITE 0x0002
 #define PAG_EXECUTE 0x0004
@@ -79,15 +88,18 @@ static_assert(sizeof(FILESTATUS3) == 24);
 struct EAOP2;
 typedef EAOP2* PEAOP2;
 
-// Opens never wait: a FIFO without writer or a terminal opens at once. Only
-// regular files and readable block or character devices open; anything else
-// (a directory, a FIFO, a socket) gives ERROR_ACCESS_DENIED or
-// ERROR_OPEN_FAILED.
+// Files are opened for reading only (write access or creation is refused
+// with ERROR_ACCESS_DENIED), shared with every other reader and writer.
+// Opens never wait: a FIFO without a writer or a terminal is answered at
+// once. Only regular files and block devices open; a directory gives
+// ERROR_ACCESS_DENIED, a FIFO, socket or character device ERROR_OPEN_FAILED.
 APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG size, ULONG attribute,
                ULONG openFlags, ULONG openMode, PEAOP2 extendedAttributes);
 APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize);
 // Reads up to count bytes; *actual gets the bytes read. One call reads as
-// much as the file holds up to count (it loops over short reads itself).
+// much as the file holds up to count (it loops over short reads and
+// interruptions itself); a large read of a regular file runs in parallel
+// parts. On an error *actual still gets what was read before it.
 APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual);
 APIRET DosClose(HFILE file);
 
@@ -103,14 +115,15 @@ TID DosStartThread(PFNTHREAD fn, void* argument, ULONG stackSize);
 // Waits for the thread to end (DCWW_WAIT) or tests it (DCWW_NOWAIT: NO_ERROR
 // and the thread is reaped if it has ended, ERROR_THREAD_NOT_TERMINATED if
 // it still runs). A thread can be reaped once; its id is then forgotten and
-// gives ERROR_INVALID_THREADID.
+// gives ERROR_INVALID_THREADID. A thread that is never waited for gives
+// its stack back once it has ended.
 APIRET DosWaitThread(TID* tid, ULONG option);
 TID DosQueryCurrentThread();
 
-// Test hooks: make the next reservation or commit fail for real (the
-// failure comes from the kernel: a reservation beyond the address-space
-// limit, a commit beyond the accounted limit), so the fatal paths run as
-// they would in use.
+// Test hooks: make the next reservation or commit of this process fail for
+// real: the address-space or data limit is lowered for that one call, so
+// the kernel refuses it as it would in use. While the call runs, other
+// threads' allocations may fail too; meant for tests only.
 namespace dos_testing {
 void FailNextReservation();
 void FailNextCommit();

@@ -40,7 +40,7 @@ struct FILEDLG {
     SHORT y;
     SHORT sEAType;
     ULONG ulFQFCount;
-    BYTE reserved[8];
+    BYTE reserved[4];
 };
 static_assert(sizeof(FILEDLG) == 328);
 // Returns the dialog frame (a modeless dialog) or TRUE for a modal one

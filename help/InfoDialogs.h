@@ -1,0 +1,9 @@
+// The Statistics and Product Information dialogs.
+#pragma once
+
+#include "api.h"
+
+extern const char versionText[];  // "V2.00.12.C.5F"
+
+MRESULT StatisticsDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2);
+MRESULT AboutDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,15 @@
+// The top of the layer: what happens when a thread first joins it. The one
+// place that may call into every folder.
+#include <mutex>
+
+#include "controls/Controls.h"
+#include "win/Win.h"
+
+HAB WinInitializeThread();
+
+HAB WinInitialize(ULONG) {
+    if (!win::OpenDisplayOnce()) return 0;
+    static std::once_flag classes;
+    std::call_once(classes, [] { controls::RegisterClasses(); });
+    return WinInitializeThread();
+}

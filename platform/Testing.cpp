@@ -1,0 +1,160 @@
+// Tests' door into the layer: the headless display, injected input, idle
+// waits and snapshots.
+#include "api/testing.h"
+
+#include <chrono>
+#include <thread>
+
+#include "api.h"
+#include "controls/Controls.h"
+#include "display/headless/HeadlessBackend.h"
+#include "display/headless/PngWriter.h"
+#include "win/Win.h"
+
+namespace layer_testing {
+
+namespace {
+
+display::HeadlessBackend* Headless() { return dynamic_cast<display::HeadlessBackend*>(win::Backend()); }
+
+display::InputSink* Sink() {
+    display::HeadlessBackend* h = Headless();
+    return h ? h->Sink() : nullptr;
+}
+
+}  // namespace
+
+void UseHeadlessDisplay(LONG width, LONG height) { display::ChooseHeadless(width, height); }
+
+void InjectKey(USHORT virtualKey, bool down, ULONG kc) {
+    if (auto* s = Sink()) {
+        USHORT ch = 0;
+        if (virtualKey == VK_SPACE) ch = ' ';
+        s->OnKey(virtualKey, ch, down, kc, 0);
+    }
+}
+
+void InjectChar(char ch, ULONG kc) {
+    if (auto* s = Sink()) {
+        s->OnKey(0, static_cast<UCHAR>(ch), true, kc, 0);
+        s->OnKey(0, static_cast<UCHAR>(ch), false, kc, 0);
+    }
+}
+
+void PressKey(USHORT virtualKey, ULONG kc) {
+    InjectKey(virtualKey, true, kc);
+    InjectKey(virtualKey, false, kc);
+}
+
+void TypeText(const std::string& text) {
+    for (char c : text) InjectChar(c);
+}
+
+void InjectMouseMove(LONG x, LONG y) {
+    if (auto* s = Sink()) s->OnMouseMove(x, y, 0);
+}
+
+void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) {
+    if (auto* s = Sink()) s->OnMouseButton(button, down, x, y, kc);
+}
+
+void Click(LONG x, LONG y, int button) {
+    InjectMouseMove(x, y);
+    InjectMouseButton(button, true, x, y);
+    InjectMouseButton(button, false, x, y);
+}
+
+void InjectWheel(LONG x, LONG y, LONG lines) {
+    if (auto* s = Sink()) s->OnMouseWheel(x, y, lines, 0);
+}
+
+bool WaitIdle(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int stable = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (win::AllQueuesIdle()) {
+            if (++stable >= 3) return true;
+        } else {
+            stable = 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+bool WaitFor(bool (*pred)(void*), void* arg, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        WaitIdle(100);
+        if (pred(arg)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred(arg);
+}
+
+bool SnapshotScreen(const std::string& pngPath) {
+    display::HeadlessBackend* h = Headless();
+    if (!h) return false;
+    std::vector<uint32_t> px = h->ComposeScreen();
+    SIZEL s = h->ScreenSize();
+    return display::WritePng(pngPath, px.data(), s.cx, s.cy);
+}
+
+bool SnapshotWindow(HWND hwnd, const std::string& pngPath) {
+    display::HeadlessBackend* h = Headless();
+    if (!h) return false;
+    RECTL r;
+    if (!WinQueryWindowRect(hwnd, &r) || r.xRight <= 0 || r.yTop <= 0) return false;
+    POINTL o = win::ScreenOrigin(hwnd);
+    std::vector<uint32_t> screen = h->ComposeScreen();
+    SIZEL s = h->ScreenSize();
+    std::vector<uint32_t> px(static_cast<size_t>(r.xRight) * r.yTop, 0);
+    for (LONG y = 0; y < r.yTop; ++y) {
+        LONG sy = o.y + y;
+        for (LONG x = 0; x < r.xRight; ++x) {
+            LONG sx = o.x + x;
+            if (sx < 0 || sy < 0 || sx >= s.cx || sy >= s.cy) continue;
+            px[static_cast<size_t>(r.yTop - 1 - y) * r.xRight + x] = screen[static_cast<size_t>(s.cy - 1 - sy) * s.cx + sx];
+        }
+    }
+    return display::WritePng(pngPath, px.data(), r.xRight, r.yTop);
+}
+
+ULONG ScreenPixel(LONG x, LONG y) {
+    display::HeadlessBackend* h = Headless();
+    if (!h) return 0;
+    SIZEL s = h->ScreenSize();
+    if (x < 0 || y < 0 || x >= s.cx || y >= s.cy) return 0;
+    return h->ComposeScreen()[static_cast<size_t>(s.cy - 1 - y) * s.cx + x] & 0xFFFFFF;
+}
+
+ULONG WindowPixel(HWND hwnd, LONG x, LONG y) {
+    POINTL o = win::ScreenOrigin(hwnd);
+    return ScreenPixel(o.x + x, o.y + y);
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> out;
+    for (HWND h : win::Children(HWND_DESKTOP))
+        if (win::IsShowing(h)) out.push_back(h);
+    return out;
+}
+
+MessageBoxInfo CurrentMessageBox() {
+    MessageBoxInfo info;
+    for (HWND h : TopLevelWindows()) {
+        controls::MessageBoxDetails d;
+        if (controls::QueryMessageBox(h, &d)) {
+            info.hwnd = h;
+            info.caption = d.caption;
+            info.text = d.text;
+            info.style = d.style;
+            return info;
+        }
+    }
+    return info;
+}
+
+void ResetLayer() { win::ResetForTests(); }
+
+}  // namespace layer_testing

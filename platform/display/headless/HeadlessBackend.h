@@ -1,0 +1,56 @@
+// The headless display: a virtual screen without output, for tests. It
+// keeps a copy of every native window's presented pixels and composes the
+// screen from them, top of the z-order last, for snapshots. Input is
+// injected by tests through the same InputSink a real backend calls.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "display/Display.h"
+
+namespace display {
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend(LONG width, LONG height);
+    bool Open(InputSink* sink) override;
+    void Close() override;
+    SIZEL ScreenSize() override;
+    void CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup, const std::string& utf8Title) override;
+    void DestroyNativeWindow(ULONG windowId) override;
+    void SetNativeRect(ULONG windowId, const RECTL& screenRect) override;
+    void ShowNativeWindow(ULONG windowId, bool show) override;
+    void SetNativeTitle(ULONG windowId, const std::string& utf8Title) override;
+    void RaiseNativeWindow(ULONG windowId, bool activate) override;
+    void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
+    void SetClipboardText(const std::string& utf8) override;
+    std::string GetClipboardText() override;
+
+    InputSink* Sink() { return sink_; }
+    // The composed screen, 0x00RRGGBB, top row first.
+    std::vector<uint32_t> ComposeScreen();
+    // The native title of a window ("" when unknown).
+    std::string NativeTitle(ULONG windowId);
+    // The window ids that are shown, top of the z-order first.
+    std::vector<ULONG> ShownWindows();
+
+private:
+    struct NativeWindow {
+        RECTL rect;                  // screen rectangle
+        bool shown = false;          // shown by the layer
+        bool popup = false;          // stays above the others
+        std::string title;           // the native title
+        LONG width = 0, height = 0;  // size of the pixel copy
+        std::vector<uint32_t> pixels;  // what was presented, top row first
+    };
+    std::mutex lock_;                      // guards everything below
+    LONG width_, height_;                  // the virtual screen's size
+    InputSink* sink_ = nullptr;            // where injected input goes
+    std::map<ULONG, NativeWindow> windows_;
+    std::vector<ULONG> order_;             // top of the z-order first
+    std::string clipboard_;
+};
+
+}  // namespace display

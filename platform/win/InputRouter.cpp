@@ -1,0 +1,348 @@
+// Input from the display to the windows: the keyboard goes to the focus
+// window, the mouse to the capture window or the window under the pointer;
+// both as posted messages, in order, to the owning thread's queue. Also
+// focus, activation and capture.
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#include "win/Win.h"
+#include "win/WindowObjects.h"
+
+namespace win {
+
+namespace {
+
+ULONG NowMs() {
+    using namespace std::chrono;
+    return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool EnabledLocked(Window* w) {
+    for (; w; w = w->parent)
+        if (w->style & WS_DISABLED) return false;
+    return true;
+}
+
+// The deepest shown window under a screen point.
+Window* WindowAtLocked(LONG x, LONG y, LONG* wx, LONG* wy) {
+    const std::vector<Window*>* list = &State().topLevels;
+    Window* found = nullptr;
+    while (true) {
+        Window* hit = nullptr;
+        for (Window* c : *list) {
+            if (!(c->style & WS_VISIBLE)) continue;
+            if (x >= c->x && x < c->x + c->cx && y >= c->y && y < c->y + c->cy) {
+                hit = c;
+                break;
+            }
+        }
+        if (!hit) break;
+        found = hit;
+        x -= hit->x;
+        y -= hit->y;
+        list = &hit->children;
+    }
+    *wx = x;
+    *wy = y;
+    return found;
+}
+
+class Router : public display::InputSink {
+public:
+    void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        if (!State().physInput) {
+            held_.push_back([=, this] { KeyLocked(vk, ch, down, kc, scan); });
+            return;
+        }
+        KeyLocked(vk, ch, down, kc, scan);
+    }
+    void OnMouseMove(LONG x, LONG y, ULONG kc) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        pointer_ = POINTL{x, y};
+        if (!State().physInput) return;
+        MouseLocked(WM_MOUSEMOVE, x, y, kc);
+    }
+    void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        pointer_ = POINTL{x, y};
+        if (!State().physInput) {
+            held_.push_back([=, this] { ButtonLocked(button, down, x, y, kc); });
+            return;
+        }
+        ButtonLocked(button, down, x, y, kc);
+    }
+    void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG kc) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        if (!State().physInput) return;
+        LONG wx, wy;
+        Window* w = WindowAtLocked(x, y, &wx, &wy);
+        if (!w || !EnabledLocked(w)) return;
+        PostLocked(w->queue, w->hwnd, WM_MOUSEWHEEL, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
+                   MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(lines)), static_cast<USHORT>(kc)));
+    }
+    void OnCloseRequest(ULONG windowId) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(windowId);
+        if (w && EnabledLocked(w)) PostLocked(w->queue, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, 0));
+    }
+    void OnWindowRect(ULONG windowId, const RECTL& r) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(windowId);
+        if (!w) return;
+        if (r.xLeft == w->x && r.yBottom == w->y && r.xRight - r.xLeft == w->cx && r.yTop - r.yBottom == w->cy) return;
+        PostLocked(w->queue, w->hwnd, WM_LAYER_NATIVERECT,
+                   MPFROM2SHORT(static_cast<USHORT>(r.xLeft), static_cast<USHORT>(r.yBottom)),
+                   MPFROM2SHORT(static_cast<USHORT>(r.xRight - r.xLeft), static_cast<USHORT>(r.yTop - r.yBottom)));
+    }
+    void OnFocus(ULONG windowId, bool gained) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(windowId);
+        if (!w || !gained || State().active == windowId || w->cls->name == "#4") return;
+        PostLocked(w->queue, w->hwnd, WM_LAYER_ACTIVATE, 0, 0);
+    }
+    display::HitArea HitTest(ULONG windowId, LONG x, LONG y) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(windowId);
+        if (!w || !EnabledLocked(w)) return display::HitArea::Client;
+        if (w->cls->name == "#1" && (w->style & FS_SIZEBORDER) && !(w->style & WS_MAXIMIZED)) {
+            LONG b = 6;
+            bool l = x < b, r = x >= w->cx - b, bo = y < b, t = y >= w->cy - b;
+            if (t && l) return display::HitArea::TopLeft;
+            if (t && r) return display::HitArea::TopRight;
+            if (bo && l) return display::HitArea::BottomLeft;
+            if (bo && r) return display::HitArea::BottomRight;
+            if (l) return display::HitArea::Left;
+            if (r) return display::HitArea::Right;
+            if (t) return display::HitArea::Top;
+            if (bo) return display::HitArea::Bottom;
+        }
+        // The title bar moves the window, but not its buttons.
+        LONG cx = x, cy = y;
+        const std::vector<Window*>* list = &w->children;
+        while (true) {
+            Window* hit = nullptr;
+            for (Window* c : *list) {
+                if ((c->style & WS_VISIBLE) && cx >= c->x && cx < c->x + c->cx && cy >= c->y && cy < c->y + c->cy) {
+                    hit = c;
+                    break;
+                }
+            }
+            if (!hit) break;
+            if (hit->id == FID_TITLEBAR) return display::HitArea::Caption;
+            cx -= hit->x;
+            cy -= hit->y;
+            list = &hit->children;
+        }
+        return display::HitArea::Client;
+    }
+
+    void ReleaseHeldLocked() {
+        auto held = std::move(held_);
+        held_.clear();
+        for (auto& f : held) f();
+    }
+
+    POINTL pointer_{0, 0};
+
+private:
+    void KeyLocked(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) {
+        LayerState& s = State();
+        Window* w = FindWindowLocked(s.focus);
+        if (!w) w = FindWindowLocked(s.active);
+        if (!w || !EnabledLocked(w)) return;
+        ULONG fs = (kc & (KC_SHIFT | KC_CTRL | KC_ALT)) | KC_SCANCODE;
+        if (vk) fs |= KC_VIRTUALKEY;
+        if (ch) fs |= KC_CHAR;
+        if (!down) fs |= KC_KEYUP;
+        ULONG key = vk ? vk : (0x10000u | ch);
+        if (down && std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end()) fs |= KC_PREVDOWN;
+        if (down) {
+            if (!(fs & KC_PREVDOWN)) pressed_.push_back(key);
+        } else {
+            pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), key), pressed_.end());
+        }
+        PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))),
+                   MPFROM2SHORT(ch, vk));
+    }
+
+    void MouseLocked(ULONG msg, LONG x, LONG y, ULONG kc) {
+        LayerState& s = State();
+        Window* w = FindWindowLocked(s.capture);
+        LONG wx, wy;
+        if (w) {
+            POINTL o{0, 0};
+            for (Window* p = w; p; p = p->parent) {
+                o.x += p->x;
+                o.y += p->y;
+            }
+            wx = x - o.x;
+            wy = y - o.y;
+        } else {
+            w = WindowAtLocked(x, y, &wx, &wy);
+        }
+        if (!w || (!EnabledLocked(w) && !s.capture)) return;
+        PostLocked(w->queue, w->hwnd, msg, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
+                   MPFROM2SHORT(0, static_cast<USHORT>(kc)));
+    }
+
+    void ButtonLocked(int button, bool down, LONG x, LONG y, ULONG kc) {
+        if (button < 1 || button > 3) return;
+        ULONG base = WM_BUTTON1DOWN + 3 * (button - 1);
+        ULONG msg = down ? base : base + 1;
+        if (down) {
+            ULONG now = NowMs();
+            bool dbl = lastButton_ == button && now - lastTime_ <= 500 && std::abs(x - lastPoint_.x) <= 4 &&
+                       std::abs(y - lastPoint_.y) <= 4;
+            if (dbl) {
+                msg = base + 2;
+                lastButton_ = 0;
+            } else {
+                lastButton_ = button;
+                lastTime_ = now;
+                lastPoint_ = POINTL{x, y};
+            }
+        }
+        MouseLocked(msg, x, y, kc);
+    }
+
+    std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
+    std::deque<std::function<void()>> held_;       // input held back while physical input is off
+    int lastButton_ = 0;                           // for double clicks
+    ULONG lastTime_ = 0;
+    POINTL lastPoint_{0, 0};
+};
+
+Router& TheRouter() {
+    static Router router;
+    return router;
+}
+
+display::Backend* backend = nullptr;
+
+}  // namespace
+
+bool OpenDisplayOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { backend = display::OpenBackend(&TheRouter()); });
+    return backend != nullptr;
+}
+
+display::Backend* Backend() { return backend; }
+
+void SetClipboardText(const std::string& utf8) {
+    if (backend) backend->SetClipboardText(utf8);
+}
+
+std::string GetClipboardText() { return backend ? backend->GetClipboardText() : std::string(); }
+
+void SetFocusInternal(HWND hwnd) { WinSetFocus(HWND_DESKTOP, hwnd); }
+void ActivateInternal(HWND topLevel) { WinSetActiveWindow(HWND_DESKTOP, topLevel); }
+
+MRESULT DefaultMouse(HWND hwnd, ULONG, MPARAM, MPARAM) {
+    // A click activates its top-level window (but a pulldown stays passive).
+    HWND top = TopLevelOf(hwnd);
+    if (top && WinQueryActiveWindow(HWND_DESKTOP) != top && ClassName(top) != "#4") WinSetActiveWindow(HWND_DESKTOP, top);
+    return 0;
+}
+
+}  // namespace win
+
+using namespace win;
+
+BOOL WinSetFocus(HWND, HWND hwnd) {
+    HWND old;
+    HWND top = 0;
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        LayerState& s = State();
+        Window* w = hwnd ? FindWindowLocked(hwnd) : nullptr;
+        if (hwnd && !w) return FALSE;
+        old = s.focus;
+        if (old == hwnd) return TRUE;
+        s.focus = hwnd;
+        if (w) {
+            Window* t = TopLevelLocked(w);
+            t->lastFocus = hwnd;
+            if (s.active != t->hwnd && t->cls->name != "#4") top = t->hwnd;
+        }
+    }
+    if (old && WinIsWindow(0, old)) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMLONG(FALSE));
+    if (top) {
+        // Activating without moving the focus again.
+        std::lock_guard<std::mutex> g(LayerLock());
+        LayerState& s = State();
+        HWND prevActive = s.active;
+        s.active = top;
+        if (Window* t = FindWindowLocked(top); t && t->native && Backend()) Backend()->RaiseNativeWindow(top, true);
+        if (Window* p = FindWindowLocked(prevActive)) PostLocked(p->queue, prevActive, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(top));
+        if (Window* t = FindWindowLocked(top)) PostLocked(t->queue, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(top));
+    }
+    if (hwnd && WinIsWindow(0, hwnd)) WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
+    return TRUE;
+}
+
+HWND WinQueryFocus(HWND) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    return State().focus;
+}
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd) {
+    HWND top, prev, focus;
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        LayerState& s = State();
+        Window* w = TopLevelLocked(FindWindowLocked(hwnd));
+        if (!w) return FALSE;
+        top = w->hwnd;
+        prev = s.active;
+        // Raise to the top of the z-order, with the display's window.
+        auto& list = s.topLevels;
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+        list.insert(list.begin(), w);
+        if (w->native && Backend()) Backend()->RaiseNativeWindow(top, true);
+        s.active = top;
+        focus = (w->lastFocus && FindWindowLocked(w->lastFocus)) ? w->lastFocus : top;
+        // Keep the focus where it is if it already lies inside this window.
+        if (Window* f = FindWindowLocked(s.focus); f && TopLevelLocked(f) == w) focus = s.focus;
+    }
+    if (prev != top) {
+        if (prev && WinIsWindow(0, prev)) WinSendMsg(prev, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(top));
+        WinSendMsg(top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(prev));
+    }
+    if (WinQueryFocus(HWND_DESKTOP) != focus) WinSetFocus(HWND_DESKTOP, focus);
+    return TRUE;
+}
+
+HWND WinQueryActiveWindow(HWND) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    return State().active;
+}
+
+BOOL WinEnablePhysInput(HWND, BOOL enable) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    State().physInput = enable != 0;
+    if (enable) TheRouter().ReleaseHeldLocked();
+    return TRUE;
+}
+
+HWND WinSetCapture(HWND, HWND hwnd) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    HWND old = State().capture;
+    State().capture = (hwnd && FindWindowLocked(hwnd)) ? hwnd : 0;
+    return old;
+}
+
+HWND WinQueryCapture(HWND) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    return State().capture;
+}
+
+BOOL WinQueryPointerPos(HWND, POINTL* point) {
+    if (!point) return FALSE;
+    std::lock_guard<std::mutex> g(LayerLock());
+    *point = TheRouter().pointer_;
+    return TRUE;
+}

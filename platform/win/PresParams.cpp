@@ -1,0 +1,107 @@
+// Presentation parameters: colours and fonts set on windows, inherited
+// from the parent chain, announced with WM_PRESPARAMCHANGED.
+#include <cstring>
+
+#include "win/Win.h"
+#include "win/WindowObjects.h"
+
+namespace win {
+
+bool QueryPresParamBytes(HWND hwnd, ULONG id, std::vector<BYTE>& value, bool noInherit) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    for (Window* w = FindWindowLocked(hwnd); w; w = w->parent) {
+        auto it = w->presParams.find(id);
+        if (it != w->presParams.end()) {
+            value = it->second;
+            return true;
+        }
+        if (noInherit) break;
+    }
+    return false;
+}
+
+LONG PresParamColor(HWND hwnd, ULONG rgbId, ULONG indexId, LONG fallback) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    for (Window* w = FindWindowLocked(hwnd); w; w = w->parent) {
+        auto it = w->presParams.find(rgbId);
+        if (it != w->presParams.end() && it->second.size() >= 4) {
+            ULONG rgb;
+            std::memcpy(&rgb, it->second.data(), 4);
+            return static_cast<LONG>((rgb & 0xFFFFFF) | 0x01000000);
+        }
+        it = w->presParams.find(indexId);
+        if (it != w->presParams.end() && it->second.size() >= 4) {
+            LONG index;
+            std::memcpy(&index, it->second.data(), 4);
+            return index;
+        }
+    }
+    return fallback;
+}
+
+std::string PresParamFont(HWND hwnd) {
+    std::vector<BYTE> v;
+    if (!QueryPresParamBytes(hwnd, PP_FONTNAMESIZE, v, false)) return "";
+    return std::string(v.begin(), std::find(v.begin(), v.end(), BYTE(0)));
+}
+
+}  // namespace win
+
+using namespace win;
+
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value) {
+    std::vector<HWND> told;
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(hwnd);
+        if (!w || (!value && size)) return FALSE;
+        const BYTE* p = static_cast<const BYTE*>(value);
+        w->presParams[id].assign(p, p + size);
+        // The window and every descendant that inherits the value hear of it.
+        struct Walk {
+            static void Do(Window* w, ULONG id, std::vector<HWND>& out, bool self) {
+                if (!self && w->presParams.count(id)) return;
+                out.push_back(w->hwnd);
+                for (Window* c : w->children) Do(c, id, out, false);
+            }
+        };
+        Walk::Do(w, id, told, true);
+    }
+    for (HWND h : told) {
+        WinInvalidateRect(h, nullptr, FALSE);
+        WinSendMsg(h, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
+    }
+    return TRUE;
+}
+
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* foundId, ULONG size, PVOID value, ULONG options) {
+    if (foundId) *foundId = 0;
+    std::lock_guard<std::mutex> g(LayerLock());
+    for (Window* w = FindWindowLocked(hwnd); w; w = w->parent) {
+        for (ULONG id : {id1, id2}) {
+            if (!id) continue;
+            auto it = w->presParams.find(id);
+            if (it == w->presParams.end()) continue;
+            // An index parameter is not a pure RGB colour.
+            bool isIndex = (id == PP_FOREGROUNDCOLORINDEX || id == PP_BACKGROUNDCOLORINDEX);
+            if (isIndex && (options & QPF_PURERGBCOLOR)) continue;
+            ULONG n = std::min<ULONG>(size, static_cast<ULONG>(it->second.size()));
+            if (value && n) std::memcpy(value, it->second.data(), n);
+            if (foundId) *foundId = id;
+            return n;
+        }
+        if (options & QPF_NOINHERIT) break;
+    }
+    return 0;
+}
+
+BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(hwnd);
+        if (!w || !w->presParams.erase(id)) return FALSE;
+    }
+    WinInvalidateRect(hwnd, nullptr, TRUE);
+    WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
+    return TRUE;
+}

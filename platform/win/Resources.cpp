@@ -1,0 +1,77 @@
+// The program's resources: compiled tables registered at start-up.
+#include <cstring>
+#include <mutex>
+
+#include "win/Win.h"
+
+namespace {
+
+std::mutex resourceLock;
+const RESOURCETABLE* programResources = nullptr;  // module 0
+
+template <typename T>
+const T* FindById(const T* const* list, ULONG count, ULONG id) {
+    for (ULONG i = 0; i < count; ++i)
+        if (list[i] && list[i]->id == id) return list[i];
+    return nullptr;
+}
+
+const RESOURCETABLE* Table(HMODULE module) {
+    std::lock_guard<std::mutex> g(resourceLock);
+    return module == 0 ? programResources : nullptr;
+}
+
+}  // namespace
+
+BOOL WinRegisterResources(HMODULE module, const RESOURCETABLE* table) {
+    if (module != 0) return FALSE;
+    std::lock_guard<std::mutex> g(resourceLock);
+    programResources = table;
+    return TRUE;
+}
+
+const MENUDEF* WinQueryMenuResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->menus, t->menuCount, id) : nullptr;
+}
+
+const DLGTEMPLATEDEF* WinQueryDialogResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->dialogs, t->dialogCount, id) : nullptr;
+}
+
+const ACCELTABLEDEF* WinQueryAccelResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->accelTables, t->accelTableCount, id) : nullptr;
+}
+
+const HELPTABLEDEF* WinQueryHelpTableResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->helpTables, t->helpTableCount, id) : nullptr;
+}
+
+const HELPSUBTABLEDEF* WinQueryHelpSubTableResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->helpSubTables, t->helpSubTableCount, id) : nullptr;
+}
+
+const ICONDEF* WinQueryIconResource(HMODULE module, ULONG id) {
+    const RESOURCETABLE* t = Table(module);
+    return t ? FindById(t->icons, t->iconCount, id) : nullptr;
+}
+
+LONG WinLoadString(HAB, HMODULE module, ULONG id, LONG bufferSize, PSZ buffer) {
+    if (!buffer || bufferSize <= 0) return 0;
+    buffer[0] = 0;
+    const RESOURCETABLE* t = Table(module);
+    if (!t) return 0;
+    for (ULONG i = 0; i < t->stringCount; ++i) {
+        if (t->strings[i].id != id || !t->strings[i].text) continue;
+        LONG n = static_cast<LONG>(std::strlen(t->strings[i].text));
+        if (n > bufferSize - 1) n = bufferSize - 1;
+        std::memcpy(buffer, t->strings[i].text, n);
+        buffer[n] = 0;
+        return n;
+    }
+    return 0;
+}

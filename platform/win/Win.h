@@ -1,0 +1,82 @@
+// The window services' contract with the rest of the layer (controls,
+// standard dialogs, help): window objects, the tree, painting support and
+// the hooks that the layer's top (platform/Layer.cpp) calls.
+//
+// Locking: one layer lock guards the window tree, the queues and every
+// window's fields. It is never held while a window procedure runs, so a
+// procedure may call anything. Functions here take and release it
+// themselves unless their name ends in Locked.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api.h"
+#include "display/Display.h"
+
+namespace win {
+
+// Messages of the layer itself (not used by the program).
+enum : ULONG {
+    WM_SETWINDOWPARAMS = 0x000A,   // sent by WinSetWindowText; mp1: const char* text
+    WM_LAYER_NATIVERECT = 0x0F01,  // the desktop moved/resized a top-level window; mp1 (x, y), mp2 (cx, cy)
+    WM_LAYER_ACTIVATE = 0x0F02,    // the desktop gave a top-level window the focus
+    WM_LAYER_DESTROY = 0x0F03,     // destroy this window on its own thread
+    WM_LAYER_MINIMIZED = 0x0F04,   // the desktop minimized a top-level window
+};
+
+std::mutex& LayerLock();
+
+// Registers the system classes (controls call this from their init).
+bool RegisterSystemClass(PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords);
+
+// The top-level window that holds hwnd (hwnd itself for a top-level one).
+HWND TopLevelOf(HWND hwnd);
+// hwnd's bottom-left corner in screen coordinates.
+POINTL ScreenOrigin(HWND hwnd);
+// Visible: the window and all its parents have WS_VISIBLE.
+bool IsShowing(HWND hwnd);
+// Enabled: the window and all its parents are enabled.
+bool IsEffectivelyEnabled(HWND hwnd);
+// The window's class name and the stored text.
+std::string ClassName(HWND hwnd);
+std::string WindowText(HWND hwnd);
+// Children, top of the z-order first.
+std::vector<HWND> Children(HWND hwnd);
+// The window's thread's queue is this thread's.
+bool IsOwnThread(HWND hwnd);
+
+// The presentation-parameter value id on hwnd (inherited from parents
+// unless noInherit); false when absent.
+bool QueryPresParamBytes(HWND hwnd, ULONG id, std::vector<BYTE>& value, bool noInherit);
+// A colour presentation parameter (an RGB value or an index id) resolved
+// to an index usable in drawing calls (RGB values carry 0x01000000), or
+// fallback.
+LONG PresParamColor(HWND hwnd, ULONG rgbId, ULONG indexId, LONG fallback);
+// The window's font ("points.Face"), inherited, or "" for the default.
+std::string PresParamFont(HWND hwnd);
+
+// Called by the layer's top on the first WinInitialize of the process.
+bool OpenDisplayOnce();
+display::Backend* Backend();
+// Handles a sent message for this thread's queue, if one waits; returns
+// true if one was handled. For modal waits that must stay responsive.
+bool DispatchOneSentMessage();
+// Waits for a thread to end while handling messages sent to this thread.
+void WaitThreadHandlingSends(TID tid);
+
+// A modal loop that ended on WM_QUIT leaves it for the loop outside.
+void RepostQuit();
+
+// Tests: drop every window, queue and class registration.
+void ResetForTests();
+// Tests: true when every queue is empty and its thread waits for messages.
+bool AllQueuesIdle();
+
+// A hook for the clipboard (entry fields) through the display.
+void SetClipboardText(const std::string& utf8);
+std::string GetClipboardText();
+
+}  // namespace win
