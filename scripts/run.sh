@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the viewer on FILE.
+#   scripts/run.sh [FILE]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release
+exec "$root/build/moxtii" "$@"
