@@ -358,6 +358,12 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return TRUE;
 }
 
+BOOL WinWaitThread(HAB, TID tid) {
+    if (!tid) return FALSE;
+    WaitThreadHandlingSends(tid);
+    return TRUE;
+}
+
 BOOL WinInSendMsg(HAB) {
     std::lock_guard<std::mutex> g(LayerLock());
     return (threadQueue && threadQueue->sendDepth > 0) ? TRUE : FALSE;

@@ -157,6 +157,10 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinInSendMsg(HAB hab);
+// Waits for a thread (started with DosStartThread) to end while handling
+// the messages other threads send to this one, so that a thread ending
+// while it asks this one for something cannot deadlock with it.
+BOOL WinWaitThread(HAB hab, TID tid);
 HAB WinQueryAnchorBlock(HWND hwnd);
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG milliseconds);
 BOOL WinStopTimer(HAB hab, HWND hwnd, ULONG id);
@@ -450,7 +454,7 @@ LONG WinQuerySysValue(HWND desktop, LONG index);
 // font is "points.Face Name" with its NUL.
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value);
 // Looks up id1 (then id2) on the window and, without QPF_NOINHERIT, on its
-// owners up the chain. Returns the bytes copied; *foundId gets the id found.
+// parents up the chain. Returns the bytes copied; *foundId gets the id found.
 // With QPF_PURERGBCOLOR an index parameter is not converted: only RGB ones
 // count.
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* foundId, ULONG size, PVOID value, ULONG options);
