@@ -1,0 +1,107 @@
+#include "support/ProgramRun.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppState.h"
+#include "app/Startup.h"
+
+namespace testsupport {
+
+ProgramRun::ProgramRun(std::vector<std::string> args) : args_(std::move(args)) {
+    layer_testing::UseHeadlessDisplay();
+    args_.insert(args_.begin(), "moxtii");
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    running_ = true;
+    clientWindow = 0;
+    thread_ = std::thread([this] {
+        exitCode_ = MoxtMain(static_cast<int>(args_.size()), argv_.data());
+        running_ = false;
+    });
+    WaitUntil([this] { return !running_ || (clientWindow && WinIsWindowVisible(frameWindow)) || layer_testing::CurrentMessageBox().hwnd; }, 10000);
+    layer_testing::WaitIdle();
+}
+
+ProgramRun::~ProgramRun() {
+    if (running_) {
+        // Dismiss whatever box may be up, then close.
+        for (int i = 0; i < 5 && layer_testing::CurrentMessageBox().hwnd; ++i) DismissMessageBox();
+        Close();
+    }
+    if (thread_.joinable()) thread_.join();
+    layer_testing::ResetLayer();
+}
+
+int ProgramRun::Close(int timeoutMs) {
+    if (running_ && clientWindow) WinPostMsg(clientWindow, WM_CLOSE, 0, 0);
+    return WaitForExit(timeoutMs);
+}
+
+int ProgramRun::WaitForExit(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (running_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (running_) return -1;
+    if (thread_.joinable()) thread_.join();
+    return exitCode_;
+}
+
+HWND ProgramRun::Frame() const { return frameWindow; }
+HWND ProgramRun::Client() const { return clientWindow; }
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred()) return true;
+        layer_testing::WaitIdle(50);
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return pred();
+}
+
+layer_testing::MessageBoxInfo WaitForMessageBox(int timeoutMs) {
+    layer_testing::MessageBoxInfo info;
+    WaitUntil([&] {
+        info = layer_testing::CurrentMessageBox();
+        return info.hwnd != 0;
+    }, timeoutMs);
+    return info;
+}
+
+bool DismissMessageBox(int timeoutMs) {
+    layer_testing::MessageBoxInfo info = WaitForMessageBox(timeoutMs);
+    if (!info.hwnd) return false;
+    layer_testing::PressKey(VK_NEWLINE);
+    return WaitUntil([&] { return !WinIsWindow(0, info.hwnd); }, timeoutMs);
+}
+
+std::string WindowText(HWND hwnd) {
+    char buffer[1024];
+    WinQueryWindowText(hwnd, sizeof buffer, buffer);
+    return buffer;
+}
+
+std::string TempDir() {
+    static std::string dir = [] {
+        char pattern[] = "/tmp/moxtii-test-XXXXXX";
+        std::string d = mkdtemp(pattern);
+        static std::string keep = d;
+        std::atexit([] { std::filesystem::remove_all(keep); });
+        return d;
+    }();
+    return dir;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+    std::string path = TempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+}  // namespace testsupport
