@@ -194,9 +194,13 @@ void StopSeekDialog() {
             WinPostMsg(dialog, WM_QUIT, 0, 0);
             WinDestroyWindow(dialog);
         }
-        WinWaitThread(anchorBlock, seekThreadId);
+        // When the Seek thread waits for the message this thread is handling
+        // (the close came inside it), its end is waited for at the next stop.
+        if (!WinWaitThread(anchorBlock, seekThreadId)) endedThreads.push_back(seekThreadId);
         seekThreadId = 0;
     }
-    for (TID t : endedThreads) WinWaitThread(anchorBlock, t);
-    endedThreads.clear();
+    std::vector<TID> stillWaiting;
+    for (TID t : endedThreads)
+        if (!WinWaitThread(anchorBlock, t)) stillWaiting.push_back(t);
+    endedThreads.swap(stillWaiting);
 }

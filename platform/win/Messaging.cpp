@@ -37,6 +37,7 @@ void HandleSentLocked(std::unique_lock<std::mutex>& lock, MessageQueue* q) {
     q->sent.pop_front();
     Window* w = FindWindowLocked(m->hwnd);
     PFNWP proc = w ? w->proc : nullptr;
+    q->serving.push_back(m->sender);
     lock.unlock();
     MRESULT r = nullptr;
     if (m->msg == WM_LAYER_DESTROY) {
@@ -45,6 +46,7 @@ void HandleSentLocked(std::unique_lock<std::mutex>& lock, MessageQueue* q) {
         r = proc(m->hwnd, m->msg, m->mp1, m->mp2);
     }
     lock.lock();
+    q->serving.pop_back();
     m->result = r;
     m->failed = (proc == nullptr && m->msg != WM_LAYER_DESTROY);
     m->done = true;
@@ -180,10 +182,19 @@ bool DispatchOneSentMessage() {
     return true;
 }
 
-void WaitThreadHandlingSends(TID tid) {
+bool WaitThreadHandlingSends(TID tid) {
+    {
+        // The thread waits for this one to answer a message it sent, and this
+        // thread is inside that very message: waiting would never end.
+        std::lock_guard<std::mutex> g(LayerLock());
+        if (MessageQueue* self = threadQueue) {
+            for (MessageQueue* sender : self->serving)
+                if (sender && sender->tid == tid && State().queues.Find(sender->handle)) return false;
+        }
+    }
     for (;;) {
         TID t = tid;
-        if (DosWaitThread(&t, DCWW_NOWAIT) != ERROR_THREAD_NOT_TERMINATED) return;
+        if (DosWaitThread(&t, DCWW_NOWAIT) != ERROR_THREAD_NOT_TERMINATED) return true;
         std::unique_lock<std::mutex> lock(LayerLock());
         MessageQueue* q = threadQueue;
         if (q && !q->sent.empty()) {
@@ -360,8 +371,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 BOOL WinWaitThread(HAB, TID tid) {
     if (!tid) return FALSE;
-    WaitThreadHandlingSends(tid);
-    return TRUE;
+    return WaitThreadHandlingSends(tid) ? TRUE : FALSE;
 }
 
 BOOL WinInSendMsg(HAB) {

@@ -64,8 +64,10 @@ display::Backend* Backend();
 // Handles a sent message for this thread's queue, if one waits; returns
 // true if one was handled. For modal waits that must stay responsive.
 bool DispatchOneSentMessage();
-// Waits for a thread to end while handling messages sent to this thread.
-void WaitThreadHandlingSends(TID tid);
+// Waits for a thread to end while handling messages sent to this thread;
+// false at once when that thread waits for this one to answer a message
+// this thread is handling now (the wait could never end).
+bool WaitThreadHandlingSends(TID tid);
 
 // A modal loop that ended on WM_QUIT leaves it for the loop outside.
 void RepostQuit();

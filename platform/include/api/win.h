@@ -159,7 +159,9 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinInSendMsg(HAB hab);
 // Waits for a thread (started with DosStartThread) to end while handling
 // the messages other threads send to this one, so that a thread ending
-// while it asks this one for something cannot deadlock with it.
+// while it asks this one for something cannot deadlock with it. FALSE at
+// once when the thread waits for this one to answer the very message this
+// thread is handling now: the caller must wait again later, outside it.
 BOOL WinWaitThread(HAB hab, TID tid);
 HAB WinQueryAnchorBlock(HWND hwnd);
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG id, ULONG milliseconds);
