@@ -81,6 +81,19 @@ bool DismissMessageBox(int timeoutMs) {
     return WaitUntil([&] { return !WinIsWindow(0, info.hwnd); }, timeoutMs);
 }
 
+void PressAltLetter(char letter) {
+    layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+    layer_testing::InjectChar(letter, KC_ALT);
+    layer_testing::InjectKey(VK_ALT, false, 0);
+    layer_testing::WaitIdle();
+}
+
+HWND FindTopLevel(const std::string& text) {
+    for (HWND h : layer_testing::TopLevelWindows())
+        if (WindowText(h) == text) return h;
+    return 0;
+}
+
 std::string WindowText(HWND hwnd) {
     char buffer[1024];
     WinQueryWindowText(hwnd, sizeof buffer, buffer);

@@ -43,6 +43,10 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 layer_testing::MessageBoxInfo WaitForMessageBox(int timeoutMs = 5000);
 // Presses Enter on the message box shown and waits until it is gone.
 bool DismissMessageBox(int timeoutMs = 5000);
+// Alt held with a letter: a menu mnemonic.
+void PressAltLetter(char letter);
+// The visible top-level window with this text, or 0.
+HWND FindTopLevel(const std::string& text);
 // A window's text.
 std::string WindowText(HWND hwnd);
 // A temporary folder for the test, removed at exit.

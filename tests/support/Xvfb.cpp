@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -254,7 +255,17 @@ std::vector<unsigned long> FindWindowsByName(const std::string& pattern) {
     return ids;
 }
 
-bool PressKeys(const std::string& keys) { return Xdotool({"key", "--clearmodifiers", keys}) == 0; }
+bool PressKeys(const std::string& keys) {
+    std::vector<std::string> args = {"key"};
+    size_t at = 0;
+    while (at < keys.size()) {
+        size_t end = keys.find(' ', at);
+        if (end == std::string::npos) end = keys.size();
+        if (end > at) args.push_back(keys.substr(at, end - at));
+        at = end + 1;
+    }
+    return Xdotool(args) == 0;
+}
 
 bool TypeText(const std::string& text) { return Xdotool({"type", "--", text}) == 0; }
 

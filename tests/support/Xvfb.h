@@ -79,7 +79,8 @@ int Xdotool(const std::vector<std::string>& args, std::string* output = nullptr)
 // The X ids of the windows whose name matches a regular expression
 // (xdotool search --name), e.g. "^Moxt II$".
 std::vector<unsigned long> FindWindowsByName(const std::string& pattern);
-// Key chords as xdotool names them: "a", "shift+a", "alt+x", "Return", "F1".
+// Key chords as xdotool names them, one after the other, separated by
+// blanks: "a", "shift+a alt+x", "Return F1".
 bool PressKeys(const std::string& keys);
 bool TypeText(const std::string& text);
 bool MoveMouseTo(int x, int yFromTop);

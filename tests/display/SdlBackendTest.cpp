@@ -1,0 +1,405 @@
+// The sdl backend on a real X server (Xvfb, no window manager) that the
+// test starts itself: pixels are read back from the screen, input comes
+// from xdotool, as a user's would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/win.h"
+#include "display/sdl/SdlBackend.h"
+#include "support/Xvfb.h"
+
+namespace {
+
+using testsupport::Screenshot;
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+
+struct KeyRecord {
+    USHORT vk;
+    USHORT ch;
+    bool down;
+    ULONG kc;
+    bool operator==(const KeyRecord&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const KeyRecord& k) {
+    return os << "{vk " << k.vk << ", ch " << k.ch << ", " << (k.down ? "down" : "up") << ", kc " << k.kc << "}";
+}
+struct ButtonRecord {
+    int button;
+    bool down;
+    LONG x, y;
+    bool operator==(const ButtonRecord&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ButtonRecord& b) {
+    return os << "{button " << b.button << (b.down ? " down" : " up") << " at " << b.x << "," << b.y << "}";
+}
+struct WheelRecord {
+    LONG x, y, lines;
+    bool operator==(const WheelRecord&) const = default;
+};
+struct RectRecord {
+    ULONG id;
+    RECTL rect;
+};
+struct FocusRecord {
+    ULONG id;
+    bool gained;
+    bool operator==(const FocusRecord&) const = default;
+};
+
+// Records what the backend reports; called on the display thread.
+class RecordingSink : public display::InputSink {
+public:
+    std::function<void(ULONG, bool)> onFocus;  // runs on the display thread, inside OnFocus
+
+    void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR) override { Add(keys_, KeyRecord{vk, ch, down, kc}); }
+    void OnMouseMove(LONG, LONG, ULONG) override {}
+    void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG) override {
+        Add(buttons_, ButtonRecord{button, down, x, y});
+    }
+    void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG) override { Add(wheels_, WheelRecord{x, y, lines}); }
+    void OnCloseRequest(ULONG) override {}
+    void OnWindowRect(ULONG id, const RECTL& rect) override { Add(rects_, RectRecord{id, rect}); }
+    void OnFocus(ULONG id, bool gained) override {
+        Add(focus_, FocusRecord{id, gained});
+        if (onFocus) onFocus(id, gained);
+    }
+    display::HitArea HitTest(ULONG, LONG, LONG) override { return display::HitArea::Client; }
+
+    std::vector<KeyRecord> keys() { return Get(keys_); }
+    std::vector<ButtonRecord> buttons() { return Get(buttons_); }
+    std::vector<WheelRecord> wheels() { return Get(wheels_); }
+    std::vector<RectRecord> rects() { return Get(rects_); }
+    std::vector<FocusRecord> focus() { return Get(focus_); }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keys_.clear();
+        buttons_.clear();
+        wheels_.clear();
+        rects_.clear();
+        focus_.clear();
+    }
+
+private:
+    template <class T>
+    void Add(std::vector<T>& list, T item) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        list.push_back(item);
+    }
+    template <class T>
+    std::vector<T> Get(const std::vector<T>& list) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return list;
+    }
+
+    std::mutex mutex_;
+    std::vector<KeyRecord> keys_;
+    std::vector<ButtonRecord> buttons_;
+    std::vector<WheelRecord> wheels_;
+    std::vector<RectRecord> rects_;
+    std::vector<FocusRecord> focus_;
+};
+
+// Input and presents travel through the X server and the display thread:
+// wait for their effect, but not for ever.
+bool WaitUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Screenshots until check holds (true) or the wait is over (false); shot
+// keeps the last one for the messages.
+bool WaitForScreen(Screenshot& shot, const std::function<bool(const Screenshot&)>& check) {
+    return WaitUntil([&] { return testsupport::CaptureScreen(shot) && check(shot); });
+}
+
+// A pattern in which every pixel tells where in the window it is: red is
+// the column, green the row from the top.
+std::vector<uint32_t> Pattern(int w, int h) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(row) * w + x] = (x & 0xFF) << 16 | (row & 0xFF) << 8 | 0x80;
+    return pixels;
+}
+uint32_t PatternAt(int x, int row) { return static_cast<uint32_t>((x & 0xFF) << 16 | (row & 0xFF) << 8 | 0x80); }
+
+class SdlBackendTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new testsupport::Xvfb;
+        if (!server_->Start(kScreenW, kScreenH)) std::cerr << "Xvfb: " << server_->error() << "\n";
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_->running()) << server_->error();
+        backend_ = display::CreateSdlBackend();
+        ASSERT_TRUE(backend_->Open(&sink_)) << static_cast<display::sdl::SdlBackend*>(backend_.get())->OpenError();
+    }
+    void TearDown() override {
+        if (backend_) backend_->Close();
+    }
+
+    // A shown window with the pattern presented, waited for on the screen.
+    void ShowPatternWindow(ULONG id, const RECTL& r, const std::string& title) {
+        backend_->CreateNativeWindow(id, r, false, title);
+        backend_->ShowNativeWindow(id, true);
+        int w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
+        std::vector<uint32_t> pixels = Pattern(w, h);
+        backend_->Present(id, pixels.data(), w, h, RECTL{0, 0, w, h});
+        Screenshot shot;
+        ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(r.xLeft, r.yTop - 1) == PatternAt(0, 0); }));
+    }
+    // Shows and activates a window, and waits until it has the focus.
+    void ActivatePatternWindow(ULONG id, const RECTL& r) {
+        ShowPatternWindow(id, r, "focus");
+        backend_->RaiseNativeWindow(id, true);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const FocusRecord& f : sink_.focus())
+                if (f == FocusRecord{id, true}) return true;
+            return false;
+        }));
+    }
+
+    static testsupport::Xvfb* server_;
+    RecordingSink sink_;
+    std::unique_ptr<display::Backend> backend_;
+};
+
+testsupport::Xvfb* SdlBackendTest::server_ = nullptr;
+
+TEST_F(SdlBackendTest, PresentedPixelsAppearAtTheWindowsPlaceOnTheScreen) {
+    SIZEL screen = backend_->ScreenSize();
+    EXPECT_EQ(screen.cx, kScreenW);
+    EXPECT_EQ(screen.cy, kScreenH);
+
+    const RECTL r{100, 200, 300, 350};  // 200 by 150, its top row at X's row 674
+    const int w = 200, h = 150;
+    backend_->CreateNativeWindow(7, r, false, "pattern");
+    std::vector<uint32_t> pixels = Pattern(w, h);
+    // Presented while hidden: showing it must bring the pixels along.
+    backend_->Present(7, pixels.data(), w, h, RECTL{0, 0, w, h});
+    backend_->ShowNativeWindow(7, true);
+
+    Screenshot shot;
+    bool shown = WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(100, 349) == PatternAt(0, 0); });
+    ASSERT_TRUE(shown) << std::hex << shot.AtApi(100, 349);
+    struct Probe {
+        int x, row;  // in the window, from its top left
+    } probes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {57, 91}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(shot.At(100 + p.x, kScreenH - 350 + p.row), PatternAt(p.x, p.row)) << p.x << "," << p.row;
+    // Nothing of it outside the rectangle.
+    uint32_t root = shot.At(5, 5);
+    EXPECT_EQ(shot.AtApi(99, 275), root);
+    EXPECT_EQ(shot.AtApi(300, 275), root);
+    EXPECT_EQ(shot.AtApi(150, 350), root);
+    EXPECT_EQ(shot.AtApi(150, 199), root);
+}
+
+TEST_F(SdlBackendTest, OnlyTheDamagedPartChanges) {
+    const RECTL r{400, 300, 464, 364};
+    const int w = 64, h = 64;
+    ShowPatternWindow(3, r, "damage");
+
+    // Every pixel changes in the buffer, but only (10,20)-(30,40) is
+    // declared damaged (window coordinates, origin bottom left).
+    std::vector<uint32_t> white(static_cast<size_t>(w) * h, 0x00FFFFFF);
+    backend_->Present(3, white.data(), w, h, RECTL{10, 20, 30, 40});
+
+    Screenshot shot;
+    auto screenAt = [&](int x, int y) { return shot.AtApi(r.xLeft + x, r.yBottom + y); };
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot&) { return screenAt(10, 20) == 0x00FFFFFFu; }));
+    EXPECT_EQ(screenAt(29, 39), 0x00FFFFFFu);
+    // The edges just outside keep the pattern: rows count from the top.
+    auto patternAt = [&](int x, int y) { return PatternAt(x, h - 1 - y); };
+    for (auto [x, y] : {std::pair{9, 20}, {10, 19}, {30, 39}, {29, 40}, {0, 0}, {63, 63}})
+        EXPECT_EQ(screenAt(x, y), patternAt(x, y)) << x << "," << y;
+}
+
+TEST_F(SdlBackendTest, TheNativeTitleNamesTheWindowForTheDesktop) {
+    ShowPatternWindow(5, RECTL{10, 10, 110, 60}, "Moxt first");
+    backend_->SetNativeTitle(5, "MOXTII - /tmp/\xC3\x84pfel.txt");
+    std::vector<unsigned long> found;
+    EXPECT_TRUE(WaitUntil([&] {
+        found = testsupport::FindWindowsByName("^MOXTII - /tmp/\xC3\x84pfel\\.txt$");
+        return found.size() == 1;
+    })) << found.size();
+    EXPECT_TRUE(testsupport::FindWindowsByName("^Moxt first$").empty());
+}
+
+TEST_F(SdlBackendTest, KeysArriveAsOneDownAndOneUpWithTheirCharacter) {
+    ActivatePatternWindow(1, RECTL{200, 200, 400, 400});
+    struct Case {
+        const char* chord;
+        std::vector<KeyRecord> expected;  // the key's own events, modifiers left out
+    } cases[] = {
+        {"a", {{0, 'a', true, 0}, {0, 'a', false, 0}}},
+        {"shift+a", {{0, 'A', true, KC_SHIFT}, {0, 'A', false, KC_SHIFT}}},
+        {"ctrl+c", {{0, 'c', true, KC_CTRL}, {0, 'c', false, KC_CTRL}}},
+        {"alt+x", {{0, 'x', true, KC_ALT}, {0, 'x', false, KC_ALT}}},
+        {"space", {{VK_SPACE, ' ', true, 0}, {VK_SPACE, ' ', false, 0}}},
+        {"Return", {{VK_NEWLINE, 0, true, 0}, {VK_NEWLINE, 0, false, 0}}},
+        {"KP_Enter", {{VK_ENTER, 0, true, 0}, {VK_ENTER, 0, false, 0}}},
+        {"Up", {{VK_UP, 0, true, 0}, {VK_UP, 0, false, 0}}},
+        {"Next", {{VK_PAGEDOWN, 0, true, 0}, {VK_PAGEDOWN, 0, false, 0}}},
+        {"F5", {{VK_F5, 0, true, 0}, {VK_F5, 0, false, 0}}},
+        {"eacute", {{0, 0x82, true, 0}, {0, 0x82, false, 0}}},
+        {"EuroSign", {}},
+    };
+    auto isModifier = [](const KeyRecord& k) { return k.vk == VK_SHIFT || k.vk == VK_CTRL || k.vk == VK_ALT; };
+    for (const Case& c : cases) {
+        sink_.Clear();
+        // F12 closes each case, so a key that must report nothing is seen not to.
+        ASSERT_TRUE(testsupport::PressKeys(std::string(c.chord) + " F12"));
+        const KeyRecord f12Up{VK_F12, 0, false, 0};
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<KeyRecord> keys = sink_.keys();
+            return !keys.empty() && keys.back() == f12Up;
+        })) << c.chord;
+        std::vector<KeyRecord> own;
+        for (const KeyRecord& k : sink_.keys())
+            if (!isModifier(k) && k.vk != VK_F12) own.push_back(k);
+        EXPECT_EQ(own, c.expected) << c.chord;
+    }
+}
+
+TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
+    const RECTL r{500, 100, 700, 300};
+    ActivatePatternWindow(2, r);
+    // X's (600, 800) is the layer's (600, 1024 - 1 - 800).
+    const LONG x = 600, y = kScreenH - 1 - 800;
+    struct Case {
+        int xButton;
+        int apiButton;
+    } buttons[] = {{1, 1}, {3, 2}, {2, 3}};
+    for (const Case& c : buttons) {
+        sink_.Clear();
+        ASSERT_TRUE(testsupport::ClickAt(600, 800, c.xButton));
+        ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; })) << "button " << c.xButton;
+        EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{c.apiButton, true, x, y}, {c.apiButton, false, x, y}}));
+    }
+    // The wheel: 4 away from the user, 5 towards.
+    sink_.Clear();
+    ASSERT_TRUE(testsupport::ClickAt(600, 800, 4));
+    ASSERT_TRUE(testsupport::ClickAt(600, 800, 5));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.wheels().size() >= 2; }));
+    EXPECT_EQ(sink_.wheels(), (std::vector<WheelRecord>{{x, y, 1}, {x, y, -1}}));
+    EXPECT_TRUE(sink_.buttons().empty());
+}
+
+TEST_F(SdlBackendTest, TheDesktopsMovesAndSizesAreReportedButNotTheLayersOwn) {
+    ShowPatternWindow(4, RECTL{100, 100, 300, 200}, "moving");
+    // The layer moves it: no report comes back for that.
+    backend_->SetNativeRect(4, RECTL{150, 500, 350, 600});
+    Screenshot shot;
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(150, 599) == PatternAt(0, 0); }));
+
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName("^moving$");
+    ASSERT_EQ(ids.size(), 1u);
+    std::string xid = std::to_string(ids[0]);
+    // X moves it to (400, 300) from the top left: 100 high, its top edge at
+    // the layer's 1024 - 300.
+    ASSERT_EQ(testsupport::Xdotool({"windowmove", "--sync", xid, "400", "300"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.rects().empty(); }));
+    ASSERT_EQ(sink_.rects().size(), 1u);
+    RECTL moved = sink_.rects()[0].rect;
+    EXPECT_EQ(sink_.rects()[0].id, 4u);
+    EXPECT_EQ((std::vector<LONG>{moved.xLeft, moved.yBottom, moved.xRight, moved.yTop}),
+              (std::vector<LONG>{400, 624, 600, 724}));
+
+    // Resized from X: the top left corner stays, so the layer's bottom moves.
+    ASSERT_EQ(testsupport::Xdotool({"windowsize", "--sync", xid, "250", "120"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink_.rects().size() >= 2; }));
+    RECTL sized = sink_.rects().back().rect;
+    EXPECT_EQ((std::vector<LONG>{sized.xLeft, sized.yBottom, sized.xRight, sized.yTop}),
+              (std::vector<LONG>{400, 604, 650, 724}));
+}
+
+TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {
+    const RECTL a{100, 400, 400, 700}, b{250, 300, 550, 600}, menu{300, 450, 360, 650};
+    ShowPatternWindow(10, a, "A");
+    ShowPatternWindow(11, b, "B");
+    backend_->CreateNativeWindow(12, menu, true, "");
+    std::vector<uint32_t> menuPixels(60 * 200, 0x0000FF00);
+    backend_->Present(12, menuPixels.data(), 60, 200, RECTL{0, 0, 60, 200});
+    backend_->ShowNativeWindow(12, true);
+
+    backend_->RaiseNativeWindow(10, true);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{10, true}; }));
+    backend_->RaiseNativeWindow(11, true);
+    ASSERT_TRUE(WaitUntil([&] { return sink_.focus().back() == FocusRecord{11, true}; }));
+    std::vector<FocusRecord> focus = sink_.focus();
+    EXPECT_EQ(std::vector<FocusRecord>(focus.end() - 2, focus.end()),
+              (std::vector<FocusRecord>{{10, false}, {11, true}}));
+
+    // A menu shown below nothing: still above B after B came to the top.
+    // B's pattern covers A where they overlap; the menu covers both.
+    Screenshot shot;
+    auto bAt = [&](LONG x, LONG y) { return PatternAt(x - b.xLeft, b.yTop - 1 - y); };
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(380, 550) == bAt(380, 550); }));
+    EXPECT_EQ(shot.AtApi(320, 500), 0x0000FF00u);
+    EXPECT_EQ(shot.AtApi(359, 649), 0x0000FF00u);
+    EXPECT_EQ(shot.AtApi(360, 550), bAt(360, 550));
+}
+
+TEST_F(SdlBackendTest, ClipboardKeepsTextAndAnswersInsideTheSink) {
+    backend_->SetClipboardText("Moxt \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(backend_->GetClipboardText(), "Moxt \xC3\xA9t\xC3\xA9");
+
+    // From inside a sink call (the display thread), a waiting call must not
+    // wait for itself, and must see what was asked before it.
+    std::string inside;
+    bool answered = false;
+    sink_.onFocus = [&](ULONG, bool gained) {
+        if (!gained) return;
+        backend_->SetClipboardText("from the sink");
+        inside = backend_->GetClipboardText();
+        answered = true;
+    };
+    ActivatePatternWindow(20, RECTL{600, 600, 700, 700});
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(inside, "from the sink");
+    sink_.onFocus = nullptr;
+}
+
+// No X server: Open says so at once instead of crashing or waiting, and a
+// later Open on a good display still works.
+TEST(SdlBackendWithoutDisplay, OpenFailsAndALaterOpenWorks) {
+    testsupport::Xvfb server;
+    ASSERT_TRUE(server.Start(640, 480)) << server.error();
+    std::string good = server.display();
+    RecordingSink sink;
+    std::string missing = ":4711";
+    while (access(("/tmp/.X11-unix/X" + missing.substr(1)).c_str(), F_OK) == 0) missing += "1";
+    for (const char* display : {static_cast<const char*>(nullptr), missing.c_str()}) {
+        if (display)
+            setenv("DISPLAY", display, 1);
+        else
+            unsetenv("DISPLAY");
+        auto backend = display::CreateSdlBackend();
+        EXPECT_FALSE(backend->Open(&sink)) << (display ? display : "DISPLAY unset");
+        EXPECT_FALSE(static_cast<display::sdl::SdlBackend*>(backend.get())->OpenError().empty());
+    }
+    setenv("DISPLAY", good.c_str(), 1);
+    auto backend = display::CreateSdlBackend();
+    ASSERT_TRUE(backend->Open(&sink));
+    EXPECT_EQ(backend->ScreenSize().cx, 640);
+    backend->Close();
+}
+
+}  // namespace

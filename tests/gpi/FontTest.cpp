@@ -1,0 +1,172 @@
+// Logical fonts: matching of face names, metrics from the real faces.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Canvas.h"
+
+namespace {
+
+std::string Family(const FONTMETRICS& fm) { return fm.szFamilyname; }
+
+TEST(LogicalFont, SystemMonospacedIsTheTerminusStrikeOf16By8) {
+    Canvas c(64, 32);
+    EXPECT_EQ(c.UseFont(SystemMonospaced()), FONT_MATCH);
+    const FONTMETRICS fm = c.Metrics();
+    EXPECT_EQ(Family(fm), "Terminus");
+    EXPECT_EQ(fm.lAveCharWidth, 8);
+    EXPECT_EQ(fm.lMaxCharInc, 8);  // the strike's cell, not the widest glyph
+    EXPECT_EQ(fm.lMaxBaselineExt, 16);
+    EXPECT_EQ(fm.lMaxAscender, 12);
+    EXPECT_EQ(fm.lMaxDescender, 4);
+    EXPECT_EQ(fm.lExternalLeading, 0);
+    EXPECT_EQ(fm.lEmHeight, 16);
+    EXPECT_EQ(fm.fsType & 1, 1);  // fixed pitch
+
+    // Every byte, controls and 0x00 included, is one 8-pixel cell.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(GpiQueryTextWidth(c.hps, 256, all.data()), 256 * 8);
+}
+
+TEST(LogicalFont, QueryFontMetricsCopiesOnlyTheSizeAsked) {
+    Canvas c(64, 32);
+    c.UseFont(SystemMonospaced());
+    FONTMETRICS fm;
+    std::memset(&fm, 0x5A, sizeof fm);
+    ASSERT_TRUE(GpiQueryFontMetrics(c.hps, FACESIZE, &fm));
+    EXPECT_STREQ(fm.szFamilyname, "Terminus");
+    EXPECT_EQ(fm.szFacename[0], 0x5A);  // beyond the 32 bytes asked for
+}
+
+TEST(LogicalFont, AllZeroAttributesGiveTheSpaceDefaultFont) {
+    const FATTRS zero{};
+    {
+        Canvas c(64, 32);
+        EXPECT_EQ(c.UseFont(zero), FONT_DEFAULT);
+        const FONTMETRICS fm = c.Metrics();
+        EXPECT_EQ(Family(fm), "DejaVu Sans");
+        EXPECT_EQ(fm.sNominalPointSize, 100);  // 10 points
+        EXPECT_EQ(fm.fsType & 1, 0);
+        // The same font as no logical font at all.
+        GpiSetCharSet(c.hps, LCID_DEFAULT);
+        EXPECT_EQ(c.Metrics().lMatch, fm.lMatch);
+    }
+    {
+        Canvas c(64, 32, {}, {0, 0}, "8.Helvetica");
+        c.UseFont(zero);
+        const FONTMETRICS fm = c.Metrics();
+        EXPECT_EQ(fm.sNominalPointSize, 80);
+        EXPECT_TRUE(Family(fm) == "Nimbus Sans" || Family(fm) == "Liberation Sans" || Family(fm) == "DejaVu Sans")
+            << Family(fm);
+    }
+}
+
+TEST(LogicalFont, LegacyFaceNamesMapToInstalledFamilies) {
+    const std::set<std::string> sans{"Nimbus Sans", "Liberation Sans", "DejaVu Sans"};
+    const std::set<std::string> serif{"Nimbus Roman", "Liberation Serif", "DejaVu Serif"};
+    const std::set<std::string> mono{"Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono"};
+    struct Case {
+        const char* face;
+        const std::set<std::string>* families;
+        bool bold;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Helvetica", &sans, false, false},
+        {"Helv", &sans, false, false},
+        {"Tms Rmn", &serif, false, false},
+        {"Tms Rmn Bold Italic", &serif, true, true},
+        {"Times New Roman", &serif, false, false},
+        {"Times New Roman Bold", &serif, true, false},
+        {"Courier", &mono, false, false},
+    };
+    for (const Case& k : cases) {
+        Canvas c(64, 32);
+        EXPECT_EQ(c.UseFont(Attrs(k.face, 20)), FONT_MATCH) << k.face;
+        const FONTMETRICS fm = c.Metrics();
+        EXPECT_TRUE(k.families->count(Family(fm))) << k.face << " -> " << Family(fm);
+        EXPECT_EQ((fm.fsSelection & FATTR_SEL_BOLD) != 0, k.bold) << k.face;
+        EXPECT_EQ((fm.fsSelection & FATTR_SEL_ITALIC) != 0, k.italic) << k.face;
+    }
+    Canvas c(64, 32);
+    c.UseFont(Attrs("System Proportional", 20));
+    EXPECT_EQ(Family(c.Metrics()), "DejaVu Sans");
+    c.UseFont(Attrs("Courier", 20));
+    EXPECT_EQ(c.Metrics().fsType & 1, 1);
+}
+
+TEST(LogicalFont, SelectionBitsAskForBoldAndItalic) {
+    Canvas c(64, 32);
+    c.UseFont(Attrs("DejaVu Sans", 20, 0, FATTR_SEL_BOLD | FATTR_SEL_ITALIC));
+    const FONTMETRICS fm = c.Metrics();
+    EXPECT_EQ(Family(fm), "DejaVu Sans");
+    EXPECT_EQ(fm.fsSelection & (FATTR_SEL_BOLD | FATTR_SEL_ITALIC), FATTR_SEL_BOLD | FATTR_SEL_ITALIC);
+    EXPECT_NE(std::string(fm.szFacename).find("Bold"), std::string::npos);
+}
+
+TEST(LogicalFont, AFaceThatIsNotInstalledIsSubstitutedAndSaysSo) {
+    // Fontconfig answers every query with some font; the family is checked.
+    Canvas c(64, 32);
+    EXPECT_EQ(c.UseFont(Attrs("No Such Face At All", 20)), FONT_DEFAULT);
+    EXPECT_EQ(Family(c.Metrics()), "DejaVu Sans");
+    EXPECT_EQ(c.Metrics().lMaxBaselineExt, 20);
+}
+
+TEST(LogicalFont, LineHeightIsTheRequestedPixelHeight) {
+    for (const char* face : {"DejaVu Sans", "Helvetica", "Tms Rmn", "Courier"}) {
+        for (LONG h : {9, 13, 17, 24, 40}) {
+            Canvas c(64, 32);
+            c.UseFont(Attrs(face, h));
+            const FONTMETRICS fm = c.Metrics();
+            EXPECT_EQ(fm.lMaxBaselineExt, h) << face << " " << h;
+            EXPECT_EQ(fm.lMaxAscender + fm.lMaxDescender, h) << face << " " << h;
+            EXPECT_GT(fm.lMaxAscender, fm.lMaxDescender);
+            EXPECT_GT(fm.lAveCharWidth, 0);
+        }
+    }
+}
+
+TEST(LogicalFont, ProportionalAdvancesComeFromTheFace) {
+    Canvas c(200, 40);
+    c.UseFont(Attrs("DejaVu Sans", 20));
+    EXPECT_LT(GpiQueryTextWidth(c.hps, 4, "iiii"), GpiQueryTextWidth(c.hps, 4, "WWWW"));
+    // The position moves by exactly the width of what was drawn.
+    POINTL start{5, 10}, end;
+    GpiCharStringAt(c.hps, &start, 5, "Hello");
+    GpiQueryCurrentPosition(c.hps, &end);
+    EXPECT_EQ(end.x, 5 + GpiQueryTextWidth(c.hps, 5, "Hello"));
+    EXPECT_EQ(end.y, 10);
+}
+
+TEST(LogicalFont, SetIdsAreLocalAndDeletingTheSelectedOneFallsBackToTheDefault) {
+    Canvas c(64, 32);
+    const FATTRS mono = SystemMonospaced();
+    EXPECT_EQ(GpiCreateLogFont(c.hps, nullptr, 0, &mono), GPI_ERROR);
+    EXPECT_EQ(GpiCreateLogFont(c.hps, nullptr, 255, &mono), GPI_ERROR);
+    EXPECT_FALSE(GpiSetCharSet(c.hps, 10));
+    ASSERT_EQ(GpiCreateLogFont(c.hps, nullptr, 10, &mono), FONT_MATCH);
+    EXPECT_TRUE(GpiSetCharSet(c.hps, 10));
+    EXPECT_EQ(GpiQueryCharSet(c.hps), 10);
+    EXPECT_EQ(Family(c.Metrics()), "Terminus");
+    EXPECT_TRUE(GpiDeleteSetId(c.hps, 10));
+    EXPECT_FALSE(GpiDeleteSetId(c.hps, 10));
+    EXPECT_EQ(GpiQueryCharSet(c.hps), LCID_DEFAULT);
+    EXPECT_EQ(Family(c.Metrics()), "DejaVu Sans");
+}
+
+TEST(ControlFonts, PointSizesAndFacesOfPresentationParameters) {
+    const gpi::FontInfo small = gpi::QueryFontInfo("8.Helvetica");
+    const gpi::FontInfo large = gpi::QueryFontInfo("12.Times New Roman Bold");
+    const gpi::FontInfo plain = gpi::QueryFontInfo("");
+    EXPECT_GT(small.lineHeight, 0);
+    EXPECT_LT(small.lineHeight, plain.lineHeight);  // 8 points against the default 10
+    EXPECT_GT(large.lineHeight, plain.lineHeight);
+    EXPECT_EQ(small.lineHeight, small.ascender + small.descender);
+    EXPECT_GT(gpi::TextWidth("12.Tms Rmn Bold Italic", "Version 2.00"), gpi::TextWidth("8.Helvetica", "Version 2.00"));
+    // A valid UTF-8 text is measured as its characters, not its bytes.
+    EXPECT_EQ(gpi::TextWidth("", "\xC3\x84", true), gpi::TextWidth("", "\x8E", false));
+}
+
+}  // namespace
