@@ -5,8 +5,18 @@
 // a surface at an origin (the bottom-left corner of the window it serves,
 // in surface coordinates) and is clipped to a set of rectangles (surface
 // coordinates): the window layer computes them from the update region and
-// the visible parts of the window. API coordinates inside a presentation
-// space are the window's: origin bottom left, y upwards.
+// the visible parts of the window. Surface coordinates, like the API's,
+// have their origin at the bottom left of the surface and y upwards;
+// rectangles include their left and bottom edges. Clip rectangles may
+// overlap; an empty list draws nothing. API coordinates inside a
+// presentation space are the window's: origin bottom left, y upwards.
+//
+// Text: the view's bytes are drawn as code page 850 characters, each cell
+// (advance by ascender + descender) overpainted when the back mix is
+// BM_OVERPAINT; glyphs come from FreeType, anti-aliased outlines blended
+// onto what is below, bitmap strikes drawn crisp. Glyphs are cached per
+// font, fonts per (face, size, style): after the first page of a font,
+// drawing text makes no font lookup and no FreeType call.
 //
 // Threads: a presentation space is used by one thread at a time (the
 // thread of its window); fonts and the glyph cache may be used from any
@@ -79,5 +89,8 @@ LONG DrawTextUtf8(HPS hps, LONG x, LONG y, const std::string& text, LONG color);
 // Copies a rectangle of pixels (surface-independent ARGB, top row first)
 // onto the space at (x, y) = its bottom-left corner, alpha-blended.
 void DrawImage(HPS hps, LONG x, LONG y, LONG width, LONG height, const uint32_t* argb);
+
+// Writes the surface as an RGB PNG file (for tests and snapshots).
+bool WritePng(const Surface& surface, const std::string& path);
 
 }  // namespace gpi

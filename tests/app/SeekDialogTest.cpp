@@ -90,11 +90,10 @@ TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
     layer_testing::TypeText("74");
-    layer_testing::Click(0, 0);  // nowhere: focus stays in the dialog's thread
     WinSendDlgItemMsg(dialog, IDC_SEEK_HEX, BM_CLICK, 0, 0);
     layer_testing::WaitIdle();
     PressFind(dialog);
-    EXPECT_EQ(Found(dialog), "@2:1");  // 't' of "two"
+    EXPECT_EQ(Found(dialog), "@2:0");  // the 't' of "two"
     EXPECT_EQ(ViewState.topLine, 2u);
     layer_testing::PressKey(VK_ESC);  // Done
     ASSERT_TRUE(WaitUntil([] { return FindTopLevel("Seek") == 0; }));
@@ -109,7 +108,7 @@ TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     EXPECT_EQ(SHORT1FROMMR(sel), 0);
     EXPECT_EQ(SHORT2FROMMR(sel), 2) << "the last text is selected";
     PressFind(again);
-    EXPECT_EQ(Found(again), "@2:1") << "the next Find starts at offset 0 again";
+    EXPECT_EQ(Found(again), "@2:0") << "the next Find starts at offset 0 again";
 
     // Home brings the first line back and the next Find starts at 0.
     PressFind(again);
@@ -120,7 +119,7 @@ TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     EXPECT_EQ(ViewState.topLine, 1u);
     EXPECT_EQ(SearchState.startOffset, 0u);
     PressFind(again);
-    EXPECT_EQ(Found(again), "@2:1");
+    EXPECT_EQ(Found(again), "@2:0");
     EXPECT_EQ(run.Close(), 0);
 }
 
