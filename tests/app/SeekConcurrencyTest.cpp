@@ -75,6 +75,8 @@ TEST(SeekConcurrency, FindsOnTheSeekThreadWhileTheMainThreadScrollsSwitchesAndLo
             if (i % 16 == 0) WinPostMsg(clientWindow, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(37 * i, SB_SLIDERTRACK));
         }
         ASSERT_TRUE(layer_testing::WaitIdle(20000));
+        // A Find past the end of a shorter file reports the miss; dismiss it.
+        while (layer_testing::CurrentMessageBox().hwnd) ASSERT_TRUE(DismissMessageBox());
         ExpectConsistentView();
         OpenFileThroughDialog(round % 2 == 0 ? b : a);
         ExpectConsistentView();
