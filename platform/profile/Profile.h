@@ -1,0 +1,35 @@
+// The user profile's contract with the rest of the layer. The Prf* calls of
+// api/prf.h are implemented here over one file (see ProfileStore.h).
+//
+// Change notification: a thread of this folder watches the profile's folder
+// and, when the file changes on disk (written by any process of the
+// program, or edited by a person), posts PL_ALTERED with both parameters 0
+// to every top-level window of this process. A burst of changes (a save of
+// several entries, an editor's write) gives one message, about a tenth of a
+// second after the burst ends. The thread never keeps the process alive and
+// ends with it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace profile {
+
+// Starts the watcher once per process, and points it at the profile's
+// folder as the environment names it now (creating the folder so that it
+// can be watched). Cheap after the first call; any thread may call it.
+// Called by WinInitialize and WinCreateMsgQueue, and by every Prf* call.
+void StartWatching();
+
+// Stops the watcher and waits for its thread; a later StartWatching starts
+// a new one.
+void StopWatching();
+
+// Tests: called on the watcher's thread after each notification, once
+// PL_ALTERED has been posted. An empty function removes the hook.
+void SetChangeHookForTests(std::function<void()> hook);
+
+// The profile file's path for the environment as it is now.
+std::string ProfilePath();
+
+}  // namespace profile

@@ -1,0 +1,1 @@
+target_sources(moxt_viewer PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Persistence.cpp)
