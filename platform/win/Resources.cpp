@@ -1,5 +1,8 @@
-// The program's resources: compiled tables registered at start-up.
+// The program's resources: compiled tables registered at start-up. The
+// program's own are module 0; the layer registers its standard dialogs'
+// templates under module handles of its own.
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "win/Win.h"
@@ -7,7 +10,7 @@
 namespace {
 
 std::mutex resourceLock;
-const RESOURCETABLE* programResources = nullptr;  // module 0
+std::map<HMODULE, const RESOURCETABLE*> tables;  // by module; 0 is the program's
 
 template <typename T>
 const T* FindById(const T* const* list, ULONG count, ULONG id) {
@@ -18,15 +21,15 @@ const T* FindById(const T* const* list, ULONG count, ULONG id) {
 
 const RESOURCETABLE* Table(HMODULE module) {
     std::lock_guard<std::mutex> g(resourceLock);
-    return module == 0 ? programResources : nullptr;
+    auto it = tables.find(module);
+    return it == tables.end() ? nullptr : it->second;
 }
 
 }  // namespace
 
 BOOL WinRegisterResources(HMODULE module, const RESOURCETABLE* table) {
-    if (module != 0) return FALSE;
     std::lock_guard<std::mutex> g(resourceLock);
-    programResources = table;
+    tables[module] = table;
     return TRUE;
 }
 
