@@ -17,5 +17,12 @@ extern SearchStateRecord SearchState;
 
 BOOL ParseHexPattern();
 BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase);
-// The Found field's text after a hit: "@line:column" or "upper lower" in hex.
+// The Found field's text for the hit FindNext reported last: "@line:column"
+// in text mode, "upper lower" halves of the offset in hex. It stays that
+// hit's text even if the view has moved since.
 const char* FormatSearchResult();
+
+// Which scan kernel runs: the best the processor has, or a narrower one,
+// so that tests can hold each against the plain scan.
+enum class ScanKernel { Best, Sse2, Scalar };
+void ChooseScanKernel(ScanKernel kernel);

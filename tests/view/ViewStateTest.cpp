@@ -1,0 +1,249 @@
+// Counting lines, finding line starts and stepping the view, in both modes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "view/LineScan.h"
+#include "view/ViewFixture.h"
+
+using viewtest::Place;
+using viewtest::Shown;
+
+namespace {
+
+TEST(CountLines, IsOrderFreeAndCountsLineFeedsOrRows) {
+    std::string bytes(100, 'x');
+    for (int at : {0, 9, 10, 39, 40, 99}) bytes[at] = '\n';
+    Shown shown(bytes);
+    struct Case {
+        ViewMode mode;
+        ULONG from, to, lines;
+    };
+    const Case cases[] = {
+        {ViewMode::Text, 5, 5, 0},   {ViewMode::Text, 0, 100, 6}, {ViewMode::Text, 8, 40, 3},
+        {ViewMode::Text, 40, 8, 3},  {ViewMode::Text, 10, 11, 1}, {ViewMode::Text, 11, 39, 0},
+        {ViewMode::Text, 0, 1, 1},   {ViewMode::Text, 0, 5000, 6},  // never past the data
+        {ViewMode::Hex, 0, 31, 1},   {ViewMode::Hex, 0, 32, 2},   {ViewMode::Hex, 32, 0, 2},
+        {ViewMode::Hex, 7, 7, 0},    {ViewMode::Hex, 0, 100, 6},
+    };
+    for (const Case& c : cases) {
+        ViewState.mode = c.mode;
+        EXPECT_EQ(CountLines(c.from, c.to), c.lines) << (c.mode == ViewMode::Hex ? "hex " : "text ") << c.from << ".." << c.to;
+    }
+}
+
+TEST(CountLines, CountsEveryLengthAndAlignmentWithEveryKernel) {
+    // The counting kernels work in blocks; every tail and every start
+    // offset within a block must count alike.
+    std::mt19937 random(7);
+    std::string bytes(3000, 'a');
+    for (char& c : bytes) c = random() % 5 == 0 ? '\n' : static_cast<char>(random());
+    Shown shown(bytes);
+    for (LineScanKernel kernel : {LineScanKernel::Scalar, LineScanKernel::Sse2, LineScanKernel::Best}) {
+        ChooseLineScanKernel(kernel);
+        for (ULONG from = 0; from < 70; ++from) {
+            for (ULONG to = from; to < bytes.size(); to += 1 + to % 97) {
+                ULONG expected = 0;
+                for (ULONG i = from; i < to; ++i) expected += bytes[i] == '\n';
+                ASSERT_EQ(CountLines(from, to), expected) << "kernel " << static_cast<int>(kernel) << " " << from << ".." << to;
+            }
+        }
+    }
+    ChooseLineScanKernel(LineScanKernel::Best);
+}
+
+TEST(LineStartOf, ALineFeedBelongsToTheLineItEnds) {
+    Shown shown("\n\nab\ncd");
+    const std::pair<ULONG, ULONG> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {7, 5}, {100, 5}};
+    for (auto [x, start] : cases) EXPECT_EQ(LineStartOf(x), start) << x;
+}
+
+// One walk: from a place, a sequence of steps, and the places visited.
+struct Walk {
+    const char* name;
+    std::string bytes;
+    ViewMode mode;
+    ULONG offset, line;  // where the walk starts
+    int step;            // +n forward, -n back
+    std::vector<std::pair<ULONG, ULONG>> visits;  // (topOffset, topLine) after each step
+};
+
+TEST(Stepping, VisitsTheLinesInOrderAndStopsAtTheEnds) {
+    const Walk walks[] = {
+        {"a LF b", "a\nb", ViewMode::Text, 0, 1, 1, {{2, 2}, {2, 2}}},
+        {"to the empty page", "a\nbc", ViewMode::Text, 2, 2, 1, {{4, 3}, {4, 3}}},
+        {"back from the empty page", "a\nbc", ViewMode::Text, 4, 3, -1, {{2, 2}, {0, 1}, {0, 1}}},
+        {"no line feed", "abcdef", ViewMode::Text, 0, 1, 1, {{6, 2}, {6, 2}}},
+        {"one byte", "a", ViewMode::Text, 0, 1, 1, {{0, 1}}},
+        {"leading line feeds", "\n\nx", ViewMode::Text, 0, 1, 1, {{1, 2}, {2, 3}, {2, 3}}},
+        {"leading line feeds back", "\n\nx", ViewMode::Text, 2, 3, -1, {{1, 2}, {0, 1}, {0, 1}}},
+        {"final line feed", "ab\n", ViewMode::Text, 0, 1, 1, {{3, 2}, {3, 2}}},
+        {"empty last line", "ab\n\n", ViewMode::Text, 0, 1, 1, {{3, 2}, {3, 2}}},
+        {"five with two left", "a\nb\nc", ViewMode::Text, 0, 1, 5, {{4, 3}, {4, 3}}},
+        {"hex 100", std::string(100, 'h'), ViewMode::Hex, 0, 1, 1, {{16, 2}, {32, 3}, {48, 4}, {64, 5}, {80, 6}, {96, 7}, {96, 7}}},
+        {"hex 96", std::string(96, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
+        {"hex 97", std::string(97, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
+        {"hex 98", std::string(98, 'h'), ViewMode::Hex, 80, 6, 1, {{96, 7}, {96, 7}}},
+        {"hex 10", std::string(10, 'h'), ViewMode::Hex, 0, 1, 1, {{0, 1}}},
+        {"hex many", std::string(100, 'h'), ViewMode::Hex, 0, 1, 1000, {{96, 7}}},
+        {"hex back", std::string(100, 'h'), ViewMode::Hex, 48, 4, -2, {{16, 2}, {0, 1}, {0, 1}}},
+    };
+    for (const Walk& walk : walks) {
+        Shown shown(walk.bytes, walk.mode);
+        Place(walk.offset, walk.line);
+        for (auto [offset, line] : walk.visits) {
+            ULONG result = walk.step > 0 ? StepForward(static_cast<ULONG>(walk.step)) : StepBack(static_cast<ULONG>(-walk.step));
+            EXPECT_EQ(result, offset) << walk.name;
+            EXPECT_EQ(ViewState.topOffset, offset) << walk.name;
+            EXPECT_EQ(ViewState.topLine, line) << walk.name;
+        }
+    }
+}
+
+TEST(Stepping, NoFileNoMovement) {
+    Shown shown("");
+    EXPECT_EQ(StepForward(10), 0u);
+    EXPECT_EQ(StepBack(10), 0u);
+    EXPECT_EQ(ViewState.topLine, 1u);
+    EXPECT_EQ(CountLines(0, 10), 0u);
+}
+
+// The steps as defined one at a time, to hold the fast walks against.
+struct Reference {
+    const std::string& b;
+    ViewMode mode;
+    ULONG top, line;
+
+    ULONG Size() const { return static_cast<ULONG>(b.size()); }
+    ULONG LineStart(ULONG x) const {
+        for (ULONG i = x; i > 0; --i) {
+            if (b[i - 1] == '\n') return i;
+        }
+        return 0;
+    }
+    void Forward(ULONG n) {
+        if (n == 0 || Size() == 0 || top >= Size() - 1) return;
+        for (ULONG i = 0; i < n && top < Size() - 1; ++i) {
+            ULONG before = top;
+            if (mode == ViewMode::Hex) {
+                if (top + 17 < Size()) top += 16;
+            } else {
+                size_t feed = b.find('\n', top);
+                top = feed == std::string::npos ? Size() : static_cast<ULONG>(feed) + 1;
+            }
+            if (top == before) break;
+            ++line;
+        }
+    }
+    void Back(ULONG n) {
+        for (ULONG i = 0; i < n; ++i) {
+            if (mode == ViewMode::Hex) {
+                if (top >= 16) top -= 16;
+            } else if (top != 0) {
+                top = LineStart(top - 1);
+            }
+            if (line > 1) --line;
+            if (top == 0 && line == 1) break;
+        }
+    }
+    void MoveTo(ULONG target) {
+        if (target < top) {
+            while (top > target) {
+                ULONG before = top;
+                Back(1);
+                if (top == before) break;
+            }
+        } else if (top < target && target < Size() && top != Size()) {
+            for (;;) {
+                ULONG before = top;
+                Forward(1);
+                if (top >= target || top == before) break;
+            }
+        }
+    }
+};
+
+TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 300; ++round) {
+        // Dense and sparse line feeds, long lines across the walk's blocks,
+        // with and without a final line feed.
+        size_t size = random() % 3 == 0 ? random() % 64 : random() % 40000;
+        unsigned density = 1 + random() % 400;
+        std::string bytes(size, 'x');
+        for (char& c : bytes) c = random() % density == 0 ? '\n' : 'x';
+        if (size > 0 && random() % 4 == 0) bytes.back() = '\n';
+        ViewMode mode = random() % 4 == 0 ? ViewMode::Hex : ViewMode::Text;
+        Shown shown(bytes, mode);
+        Reference ref{bytes, mode, 0, 1};
+        for (int move = 0; move < 12; ++move) {
+            ULONG n;
+            switch (random() % 4) {
+                case 0: n = random() % 4; break;
+                case 1: n = random() % 100; break;
+                case 2: n = random() % 5000; break;
+                default: n = 0xFFFFFFFFu - random() % 3; break;
+            }
+            int what = random() % 3;
+            ULONG target = size > 0 ? random() % (size + 1) : 0;
+            if (what == 0) {
+                StepForward(n);
+                ref.Forward(n);
+            } else if (what == 1) {
+                StepBack(n);
+                ref.Back(n);
+            } else {
+                MoveToOffset(target);
+                ref.MoveTo(target);
+            }
+            ASSERT_EQ(ViewState.topOffset, ref.top) << "round " << round << " move " << move << " kind " << what << " n " << n;
+            ASSERT_EQ(ViewState.topLine, ref.line) << "round " << round << " move " << move << " kind " << what << " n " << n;
+        }
+        MoveToOffset(0);
+        EXPECT_EQ(ViewState.topOffset, 0u);
+        EXPECT_EQ(ViewState.topLine, 1u);
+    }
+}
+
+TEST(ModeSwitch, KeepsThePlace) {
+    // Line 5 starts at 29; offset 32 lies inside it.
+    std::string bytes = "aaaaaaa\nbbbbbbb\ncccccccc\nddd\nefghijklmnopqrstuvwxyz\nlast";
+    ASSERT_EQ(bytes.find('e'), 29u);
+    Shown shown(bytes);
+    Place(37, 5);
+    EnterHexMode();
+    EXPECT_EQ(ViewState.mode, ViewMode::Hex);
+    EXPECT_EQ(ViewState.topOffset, 32u);
+    EXPECT_EQ(ViewState.topLine, 3u);
+    EXPECT_EQ(ViewState.lineCount, bytes.size() / 16);
+    EnterTextMode();
+    EXPECT_EQ(ViewState.mode, ViewMode::Text);
+    EXPECT_EQ(ViewState.topOffset, 29u);
+    EXPECT_EQ(ViewState.topLine, 5u);
+    EXPECT_EQ(ViewState.lineCount, 5u);
+
+    // A line feed at 32 ends line 5: the same line stays on top.
+    bytes[32] = '\n';
+    Shown withFeed(bytes, ViewMode::Hex);
+    Place(32, 3);
+    EnterTextMode();
+    EXPECT_EQ(ViewState.topOffset, 29u);
+    EXPECT_EQ(ViewState.topLine, 5u);
+}
+
+TEST(ModeSwitch, ResetKeepsTheModeAndClearsThePlace) {
+    Shown shown(std::string(64, '\0'), ViewMode::Hex);
+    Place(48, 4);
+    ViewState.columnOffset = 9;
+    ResetView();
+    EXPECT_EQ(ViewState.mode, ViewMode::Hex);
+    EXPECT_EQ(FileBuffer.dataSize, 0u);
+    EXPECT_EQ(ViewState.topOffset, 0u);
+    EXPECT_EQ(ViewState.topLine, 1u);
+    EXPECT_EQ(ViewState.columnOffset, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The scroll bars' view of ViewState, and the commands they and the cursor
+// keys give.
+#include "view/Scrolling.h"
+
+#include <algorithm>
+
+#include "app/AppState.h"
+#include "search/SearchEngine.h"
+#include "view/ViewState.h"
+
+ScrollMappingRecord ScrollMapping;
+
+namespace {
+
+// Before the first rescale the mapping is all zeros; one line a unit is
+// then the only sound reading.
+ULONG LinesPerUnit() { return ScrollMapping.linesPerUnit != 0 ? ScrollMapping.linesPerUnit : 1; }
+
+// A count for a 16-bit half of a scroll-bar message.
+USHORT Half(int64_t value) { return static_cast<USHORT>(std::clamp<int64_t>(value, 0, 0x7FFF)); }
+
+}  // namespace
+
+void RescaleVerticalScroll() {
+    ULONG visible;
+    ULONG units;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ViewLock());
+        ULONG lines = ViewState.lineCount;
+        // Before the first paint pageRows is 0: a page of no rows shows
+        // nothing rather than a negative count.
+        int64_t rowsBelowTop = std::max<int64_t>(int64_t{ViewState.pageRows} - 1, 0);
+        if (lines > 0x7FFF) {
+            ScrollMapping.linesPerUnit = (lines >> 15) + 1;
+            ScrollMapping.unitCount = lines / ScrollMapping.linesPerUnit;
+            ScrollMapping.visibleUnits = static_cast<ULONG>(rowsBelowTop / ScrollMapping.linesPerUnit);
+        } else {
+            ScrollMapping.linesPerUnit = 1;
+            ScrollMapping.unitCount = lines;
+            ScrollMapping.visibleUnits = int64_t{lines} < ViewState.pageRows ? 1 : static_cast<ULONG>(rowsBelowTop);
+        }
+        ScrollMapping.position = 0;
+        visible = ScrollMapping.visibleUnits;
+        units = ScrollMapping.unitCount;
+    }
+    WinSendMsg(vertScrollBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(visible), Half(units)), MPFROMLONG(0));
+}
+
+void SyncScrollPosition() {
+    std::lock_guard<std::recursive_mutex> lock(ViewLock());
+    ULONG units = ViewState.topLine / LinesPerUnit();
+    ScrollMapping.position = units > 0 ? static_cast<LONG>(units - 1) : 0;
+}
+
+void UpdateScrollBars(HWND vertical, HWND horizontal, ULONG maxColumn) {
+    LONG position;
+    ULONG units;
+    LONG columns;
+    ULONG column;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ViewLock());
+        if (ScrollMapping.position > static_cast<LONG>(ScrollMapping.unitCount)) {
+            ScrollMapping.position = static_cast<LONG>(ScrollMapping.unitCount);
+        }
+        position = ScrollMapping.position;
+        units = ScrollMapping.unitCount;
+        columns = ViewState.pageColumns;
+        column = ViewState.columnOffset;
+    }
+    WinSendMsg(vertical, SBM_SETSCROLLBAR, MPFROM2SHORT(Half(position), 0), MPFROM2SHORT(0, Half(units)));
+    WinSendMsg(horizontal, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(columns), Half(int64_t{maxColumn} - columns)), MPFROMLONG(0));
+    WinSendMsg(horizontal, SBM_SETSCROLLBAR, MPFROM2SHORT(Half(column), 0), MPFROM2SHORT(0, Half(maxColumn)));
+}
+
+ULONG VerticalScroll(USHORT command, USHORT slider) {
+    std::lock_guard<std::recursive_mutex> lock(ViewLock());
+    ULONG repaint = 0;
+    // A page is pageRows - 2 lines, so pages overlap; a window too low for
+    // that has no page to move by.
+    ULONG page = ViewState.pageRows > 2 ? static_cast<ULONG>(ViewState.pageRows - 2) : 0;
+    switch (command) {
+        case SB_LINEUP:
+            StepBack(1);
+            SyncScrollPosition();
+            repaint = 1;
+            break;
+        case SB_LINEDOWN:
+            StepForward(1);
+            SyncScrollPosition();
+            repaint = 1;
+            break;
+        case SB_PAGEUP:
+            StepBack(page);
+            SyncScrollPosition();
+            repaint = 1;
+            break;
+        case SB_PAGEDOWN:
+            StepForward(page);
+            SyncScrollPosition();
+            repaint = 1;
+            break;
+        case SB_SLIDERTRACK: {
+            if (static_cast<LONG>(slider) == ScrollMapping.position) break;
+            ScrollMapping.position = slider;
+            uint64_t target = uint64_t{LinesPerUnit()} * slider + 1;
+            ULONG line = static_cast<ULONG>(std::min<uint64_t>(target, 0xFFFFFFFFu));
+            if (ViewState.topLine < line) StepForward(line - ViewState.topLine);
+            if (ViewState.topLine > line) StepBack(ViewState.topLine - line);
+            repaint = 1;
+            break;
+        }
+        default:
+            break;
+    }
+    // The next search starts at the top of what is shown.
+    SearchState.startOffset = ViewState.topOffset;
+    return repaint;
+}
+
+ULONG HorizontalScroll(USHORT command, USHORT slider) {
+    ULONG& column = ViewState.columnOffset;
+    const ULONG last = ViewState.maxColumn;
+    switch (command) {
+        case SB_LINELEFT:
+            if (column > 0) --column;
+            return 1;
+        case SB_LINERIGHT:
+            if (column < last) ++column;
+            return 1;
+        case SB_PAGELEFT:
+            column = column < 8 ? 0 : column - 8;
+            return 1;
+        case SB_PAGERIGHT:
+            column = last >= 8 && column < last - 8 ? column + 8 : last;
+            return 1;
+        case SB_SLIDERTRACK:
+            column = std::min<ULONG>(slider, last);
+            return 1;
+        default:
+            return 0;
+    }
+}
