@@ -1,0 +1,98 @@
+// The hot loops of the viewer under Google Benchmark: counting lines,
+// walking many lines at once, scanning for a pattern, and reading a file
+// into fresh pages.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "TextGenerator.h"
+#include "api.h"
+#include "document/FileBuffer.h"
+#include "search/SearchEngine.h"
+#include "view/ViewState.h"
+
+namespace {
+
+constexpr size_t kTextSize = 64u << 20;
+
+// One generated text with the pattern planted near its end, shown as the
+// loaded file.
+const std::string& Text() {
+    static std::string text = [] {
+        benchtext::TextGenerator generator;
+        std::string t = generator.Make(kTextSize);
+        benchtext::TextGenerator::Plant(t.data(), t.size(), t.size() - 3000);
+        return t;
+    }();
+    FileBuffer.base = reinterpret_cast<BYTE*>(const_cast<char*>(text.data()));
+    FileBuffer.dataSize = static_cast<ULONG>(text.size());
+    return text;
+}
+
+void CountWholeText(benchmark::State& state) {
+    const std::string& text = Text();
+    ViewState.mode = ViewMode::Text;
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(0, FileBuffer.dataSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(CountWholeText);
+
+// A slider dragged from the top to the bottom and back.
+void StepWholeText(benchmark::State& state) {
+    const std::string& text = Text();
+    ViewState.mode = ViewMode::Text;
+    for (auto _ : state) {
+        ViewState.topOffset = 0;
+        ViewState.topLine = 1;
+        StepForward(0xFFFFFFFFu);
+        StepBack(0xFFFFFFFFu);
+        benchmark::DoNotOptimize(ViewState.topOffset);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+}
+BENCHMARK(StepWholeText);
+
+void FindPlanted(benchmark::State& state) {
+    const std::string& text = Text();
+    ViewState.mode = ViewMode::Text;
+    const char* pattern = benchtext::PlantedPattern();
+    bool fold = state.range(0) != 0;
+    for (auto _ : state) {
+        SearchState.startOffset = 0;
+        benchmark::DoNotOptimize(FindNext(reinterpret_cast<const BYTE*>(pattern), static_cast<LONG>(std::strlen(pattern)), fold));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(FindPlanted)->Arg(0)->Arg(1)->ArgName("nocase");
+
+// One read of a whole file into pages committed just before it.
+void ReadIntoFreshPages(benchmark::State& state) {
+    const std::string& text = Text();
+    char path[] = "/tmp/moxt-bench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    close(fd);
+    for (auto _ : state) {
+        PVOID base = nullptr;
+        HFILE file = 0;
+        ULONG action = 0, actual = 0;
+        DosAllocMem(&base, kTextSize + 4096, PAG_READ | PAG_WRITE);
+        DosSetMem(base, kTextSize + 4096, PAG_COMMIT | PAG_READ | PAG_WRITE);
+        DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+        DosRead(file, base, kTextSize, &actual);
+        DosClose(file);
+        DosFreeMem(base);
+        benchmark::DoNotOptimize(actual);
+    }
+    unlink(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(ReadIntoFreshPages)->Unit(benchmark::kMillisecond);
+
+}  // namespace
