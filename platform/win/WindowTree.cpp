@@ -485,7 +485,10 @@ LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) {
 
 LONG WinQueryWindowTextLength(HWND hwnd) { return static_cast<LONG>(WindowText(hwnd).size()); }
 
-// Stores the text: the default handling of WM_SETWINDOWPARAMS.
+namespace win {
+
+// Stores the text: the default handling of WM_SETWINDOWPARAMS. Inside the
+// namespace, where Messaging.cpp declares it.
 void StoreWindowText(HWND hwnd, PCSZ text) {
     std::lock_guard<std::mutex> g(LayerLock());
     Window* w = FindWindowLocked(hwnd);
@@ -500,6 +503,8 @@ void StoreWindowText(HWND hwnd, PCSZ text) {
         WakeLocked(w->queue);
     }
 }
+
+}  // namespace win
 
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
     SIZEL oldSize{}, newSize{};
