@@ -2,10 +2,12 @@
 // test starts itself: pixels are read back from the screen, input comes
 // from xdotool, as a user's would.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -271,10 +273,18 @@ TEST_F(SdlBackendTest, KeysArriveAsOneDownAndOneUpWithTheirCharacter) {
             std::vector<KeyRecord> keys = sink_.keys();
             return !keys.empty() && keys.back() == f12Up;
         })) << c.chord;
+        // xdotool lets go of the modifiers first: an up carries the state
+        // at its own time, so only the downs are compared with their flags.
         std::vector<KeyRecord> own;
-        for (const KeyRecord& k : sink_.keys())
-            if (!isModifier(k) && k.vk != VK_F12) own.push_back(k);
-        EXPECT_EQ(own, c.expected) << c.chord;
+        for (KeyRecord k : sink_.keys()) {
+            if (isModifier(k) || k.vk == VK_F12) continue;
+            if (!k.down) k.kc = 0;
+            own.push_back(k);
+        }
+        std::vector<KeyRecord> expected = c.expected;
+        for (KeyRecord& k : expected)
+            if (!k.down) k.kc = 0;
+        EXPECT_EQ(own, expected) << c.chord;
     }
 }
 
@@ -333,28 +343,44 @@ TEST_F(SdlBackendTest, TheDesktopsMovesAndSizesAreReportedButNotTheLayersOwn) {
 TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {
     const RECTL a{100, 400, 400, 700}, b{250, 300, 550, 600}, menu{300, 450, 360, 650};
     ShowPatternWindow(10, a, "A");
-    ShowPatternWindow(11, b, "B");
+    ShowPatternWindow(11, b, "B");  // shown last, so above A
     backend_->CreateNativeWindow(12, menu, true, "");
     std::vector<uint32_t> menuPixels(60 * 200, 0x0000FF00);
     backend_->Present(12, menuPixels.data(), 60, 200, RECTL{0, 0, 60, 200});
     backend_->ShowNativeWindow(12, true);
 
-    backend_->RaiseNativeWindow(10, true);
-    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{10, true}; }));
     backend_->RaiseNativeWindow(11, true);
-    ASSERT_TRUE(WaitUntil([&] { return sink_.focus().back() == FocusRecord{11, true}; }));
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{11, true}; }));
+    backend_->RaiseNativeWindow(10, true);
+    ASSERT_TRUE(WaitUntil([&] { return sink_.focus().back() == FocusRecord{10, true}; }));
     std::vector<FocusRecord> focus = sink_.focus();
+    ASSERT_GE(focus.size(), 2u);
     EXPECT_EQ(std::vector<FocusRecord>(focus.end() - 2, focus.end()),
-              (std::vector<FocusRecord>{{10, false}, {11, true}}));
+              (std::vector<FocusRecord>{{11, false}, {10, true}}));
 
-    // A menu shown below nothing: still above B after B came to the top.
-    // B's pattern covers A where they overlap; the menu covers both.
+    // A came to the top over B; the menu is still above A.
     Screenshot shot;
-    auto bAt = [&](LONG x, LONG y) { return PatternAt(x - b.xLeft, b.yTop - 1 - y); };
-    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(380, 550) == bAt(380, 550); }));
+    auto aAt = [&](LONG x, LONG y) { return PatternAt(x - a.xLeft, a.yTop - 1 - y); };
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(380, 550) == aAt(380, 550); }));
     EXPECT_EQ(shot.AtApi(320, 500), 0x0000FF00u);
     EXPECT_EQ(shot.AtApi(359, 649), 0x0000FF00u);
-    EXPECT_EQ(shot.AtApi(360, 550), bAt(360, 550));
+    EXPECT_EQ(shot.AtApi(360, 550), aAt(360, 550));
+}
+
+TEST_F(SdlBackendTest, TheKeyboardStaysWithItsWindowWhileAMenuComesAndGoes) {
+    ActivatePatternWindow(30, RECTL{100, 100, 400, 400});
+    backend_->CreateNativeWindow(31, RECTL{150, 200, 250, 350}, true, "");
+    std::vector<uint32_t> menuPixels(100 * 150, 0x000000FF);
+    backend_->Present(31, menuPixels.data(), 100, 150, RECTL{0, 0, 100, 150});
+    backend_->ShowNativeWindow(31, true);
+    Screenshot shot;
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.AtApi(150, 349) == 0x000000FFu; }));
+    backend_->ShowNativeWindow(31, false);
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.AtApi(150, 349) != 0x000000FFu; }));
+
+    sink_.Clear();
+    ASSERT_TRUE(testsupport::PressKeys("b"));
+    EXPECT_TRUE(WaitUntil([&] { return sink_.keys().size() >= 2; })) << "the key went nowhere";
 }
 
 TEST_F(SdlBackendTest, ClipboardKeepsTextAndAnswersInsideTheSink) {
@@ -363,18 +389,14 @@ TEST_F(SdlBackendTest, ClipboardKeepsTextAndAnswersInsideTheSink) {
 
     // From inside a sink call (the display thread), a waiting call must not
     // wait for itself, and must see what was asked before it.
-    std::string inside;
-    bool answered = false;
-    sink_.onFocus = [&](ULONG, bool gained) {
-        if (!gained) return;
+    auto inside = std::make_shared<std::string>();
+    sink_.onFocus = [this, inside](ULONG, bool gained) {
+        if (!gained || !inside->empty()) return;
         backend_->SetClipboardText("from the sink");
-        inside = backend_->GetClipboardText();
-        answered = true;
+        *inside = backend_->GetClipboardText();
     };
     ActivatePatternWindow(20, RECTL{600, 600, 700, 700});
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(inside, "from the sink");
-    sink_.onFocus = nullptr;
+    EXPECT_EQ(*inside, "from the sink");
 }
 
 // No X server: Open says so at once instead of crashing or waiting, and a
@@ -386,13 +408,13 @@ TEST(SdlBackendWithoutDisplay, OpenFailsAndALaterOpenWorks) {
     RecordingSink sink;
     std::string missing = ":4711";
     while (access(("/tmp/.X11-unix/X" + missing.substr(1)).c_str(), F_OK) == 0) missing += "1";
-    for (const char* display : {static_cast<const char*>(nullptr), missing.c_str()}) {
-        if (display)
-            setenv("DISPLAY", display, 1);
+    for (const char* value : {static_cast<const char*>(nullptr), missing.c_str()}) {
+        if (value)
+            setenv("DISPLAY", value, 1);
         else
             unsetenv("DISPLAY");
         auto backend = display::CreateSdlBackend();
-        EXPECT_FALSE(backend->Open(&sink)) << (display ? display : "DISPLAY unset");
+        EXPECT_FALSE(backend->Open(&sink)) << (value ? value : "DISPLAY unset");
         EXPECT_FALSE(static_cast<display::sdl::SdlBackend*>(backend.get())->OpenError().empty());
     }
     setenv("DISPLAY", good.c_str(), 1);

@@ -269,12 +269,12 @@ bool PressKeys(const std::string& keys) {
 
 bool TypeText(const std::string& text) { return Xdotool({"type", "--", text}) == 0; }
 
-bool MoveMouseTo(int x, int yFromTop) {
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(yFromTop)}) == 0;
-}
+// Without --sync: it waits for the pointer to move, which it does not when
+// it is already there (seconds lost). The server keeps the order anyway.
+bool MoveMouseTo(int x, int yFromTop) { return Xdotool({"mousemove", std::to_string(x), std::to_string(yFromTop)}) == 0; }
 
 bool ClickAt(int x, int yFromTop, int button) {
-    return MoveMouseTo(x, yFromTop) && Xdotool({"click", std::to_string(button)}) == 0;
+    return Xdotool({"mousemove", std::to_string(x), std::to_string(yFromTop), "click", std::to_string(button)}) == 0;
 }
 
 }  // namespace testsupport

@@ -1,0 +1,111 @@
+#include "display/sdl/NativeWindow.h"
+
+#include <algorithm>
+
+namespace display::sdl {
+
+namespace {
+
+SDL_HitTestResult SdlHitArea(HitArea area) {
+    switch (area) {
+    case HitArea::Caption: return SDL_HITTEST_DRAGGABLE;
+    case HitArea::Left: return SDL_HITTEST_RESIZE_LEFT;
+    case HitArea::Right: return SDL_HITTEST_RESIZE_RIGHT;
+    case HitArea::Top: return SDL_HITTEST_RESIZE_TOP;
+    case HitArea::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case HitArea::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case HitArea::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case HitArea::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case HitArea::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    case HitArea::Client: break;
+    }
+    return SDL_HITTEST_NORMAL;
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging)
+    : id_(id), popup_(popup), staging_(std::move(staging)) {}
+
+NativeWindow::~NativeWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest,
+                          const X11Desktop* desktop) {
+    // The layer draws every frame itself, so the desktop adds none.
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+    if (popup_)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+    else
+        flags |= SDL_WINDOW_RESIZABLE;
+    rect_ = {rect.x, rect.y, std::max(rect.w, 1), std::max(rect.h, 1)};
+    window_ = SDL_CreateWindow(utf8Title.c_str(), rect_.x, rect_.y, rect_.w, rect_.h, flags);
+    if (!window_) return false;
+    sdlId_ = SDL_GetWindowID(window_);
+    if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
+    sink_ = sink;
+    if (hitTest && !popup_ && sink_) SDL_SetWindowHitTest(window_, &NativeWindow::HitTestThunk, this);
+    return true;
+}
+
+SDL_HitTestResult NativeWindow::HitTestThunk(SDL_Window* window, const SDL_Point* point, void* self) {
+    auto* me = static_cast<NativeWindow*>(self);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return SdlHitArea(me->sink_->HitTest(me->id_, point->x, h - 1 - point->y));
+}
+
+void NativeWindow::SetRect(const SDL_Rect& rect) {
+    SDL_Rect next{rect.x, rect.y, std::max(rect.w, 1), std::max(rect.h, 1)};
+    if (next.x != rect_.x || next.y != rect_.y) SDL_SetWindowPosition(window_, next.x, next.y);
+    if (next.w != rect_.w || next.h != rect_.h) {
+        SDL_SetWindowSize(window_, next.w, next.h);
+        staging_->MarkAllDirty();
+    }
+    rect_ = next;
+}
+
+bool NativeWindow::DesktopMoved(int x, int y, SDL_Rect& rect) {
+    if (x == rect_.x && y == rect_.y) return false;
+    rect_.x = x;
+    rect_.y = y;
+    rect = rect_;
+    return true;
+}
+
+bool NativeWindow::DesktopResized(int w, int h, SDL_Rect& rect) {
+    // Whoever changed it, the native surface is new and holds nothing yet.
+    staging_->MarkAllDirty();
+    if (w == rect_.w && h == rect_.h) return false;
+    rect_.w = w;
+    rect_.h = h;
+    rect = rect_;
+    return true;
+}
+
+void NativeWindow::Show(bool show) {
+    if (show == shown_) return;
+    shown_ = show;
+    if (show) {
+        SDL_ShowWindow(window_);
+        // An unmapped window keeps nothing on the X server.
+        staging_->MarkAllDirty();
+    } else {
+        SDL_HideWindow(window_);
+    }
+}
+
+void NativeWindow::SetTitle(const std::string& utf8Title, const X11Desktop* desktop) {
+    SDL_SetWindowTitle(window_, utf8Title.c_str());
+    if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
+}
+
+void NativeWindow::Flush() {
+    // A null surface still ends the visit, so the next present asks again.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Rect copied;
+    if (staging_->CopyTo(surface, copied)) SDL_UpdateWindowSurfaceRects(window_, &copied, 1);
+}
+
+}  // namespace display::sdl

@@ -1,0 +1,72 @@
+// One native window of the sdl backend: the SDL window that shows one
+// top-level window of the layer, the staging copy of its pixels, and what
+// the backend needs to tell the desktop's moves from its own.
+// Display thread only, apart from the staging buffer.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "display/Display.h"
+#include "display/sdl/StagingBuffer.h"
+#include "display/sdl/X11Desktop.h"
+
+namespace display::sdl {
+
+// SDL counts rows from the top of the screen, the API from the bottom.
+inline SDL_Rect SdlRectOf(const RECTL& r, int screenHeight) {
+    return SDL_Rect{r.xLeft, screenHeight - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom};
+}
+inline RECTL ApiRectOf(const SDL_Rect& r, int screenHeight) {
+    return RECTL{r.x, screenHeight - (r.y + r.h), r.x + r.w, screenHeight - r.y};
+}
+
+class NativeWindow {
+public:
+    NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging);
+    ~NativeWindow();
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
+
+    // Creates the SDL window, hidden. hitTest: let the desktop move and
+    // size it through sink->HitTest (only worth it with a window manager).
+    bool Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest, const X11Desktop* desktop);
+
+    ULONG id() const { return id_; }
+    bool popup() const { return popup_; }
+    bool shown() const { return shown_; }
+    SDL_Window* window() const { return window_; }
+    Uint32 sdlId() const { return sdlId_; }
+    StagingBuffer& staging() { return *staging_; }
+
+    void SetRect(const SDL_Rect& rect);
+    void Show(bool show);
+    void SetTitle(const std::string& utf8Title, const X11Desktop* desktop);
+
+    // SDL reported a new position (moved) or size; true when the change is
+    // the desktop's, with the whole new rectangle. SDL applies SetRect at
+    // once and drops X's echo of it, so a report that matches what was set
+    // last is ours. A late echo of an older SetRect reads as the desktop's;
+    // the echo of the newer one follows and puts the layer right again.
+    bool DesktopMoved(int x, int y, SDL_Rect& rect);
+    bool DesktopResized(int w, int h, SDL_Rect& rect);
+
+    // Copies what changed in the staging buffer to the screen.
+    void Flush();
+
+private:
+    static SDL_HitTestResult HitTestThunk(SDL_Window* window, const SDL_Point* point, void* self);
+
+    ULONG id_;                                // the layer's top-level window handle
+    bool popup_;                              // a menu: on top, no focus, no desktop moves
+    std::shared_ptr<StagingBuffer> staging_;  // shared with the painting threads
+    SDL_Window* window_ = nullptr;            // the native window
+    Uint32 sdlId_ = 0;                        // SDL's id of it, as input events name it
+    InputSink* sink_ = nullptr;               // asked what lies under the mouse
+    bool shown_ = false;                      // mapped on the screen
+    SDL_Rect rect_{0, 0, 0, 0};               // where it is now, as SDL counts
+};
+
+}  // namespace display::sdl

@@ -1,0 +1,452 @@
+#include "display/sdl/SdlBackend.h"
+
+#include <algorithm>
+
+namespace display::sdl {
+
+namespace {
+
+// SDL is one per process: a second backend must not share it.
+std::atomic<bool> sdlTaken{false};
+
+// A flood of motion must not keep the loop from presenting.
+constexpr int kEventsPerRound = 256;
+
+void SetHints() {
+    // SDL_VIDEODRIVER in the environment still wins over these defaults.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_DEFAULT);
+    // Window surfaces straight to X: no GL needed, reliable under Xvfb.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The layer decides what closing the last window means, and Ctrl+C in
+    // a terminal stays the terminal's.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The click that activates a window is also a click in it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+}
+
+int ApiButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 3;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<display::Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+SdlBackend::~SdlBackend() { Close(); }
+
+// ---- Caller side -------------------------------------------------------------
+
+bool SdlBackend::Open(InputSink* sink) {
+    if (displayThread_.joinable()) return true;
+    if (sdlTaken.exchange(true)) {
+        openError_ = "the display is already open in this process";
+        return false;
+    }
+    sink_ = sink;
+    keys_ = std::make_unique<KeyTranslator>(sink);
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    displayThread_ = std::thread(&SdlBackend::Run, this, std::move(opened));
+    if (result.get()) return true;
+    displayThread_.join();
+    sdlTaken = false;
+    return false;
+}
+
+void SdlBackend::Close() {
+    if (!displayThread_.joinable()) return;
+    {
+        // Quit is the last command: nothing may reach SDL after it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (accepting_) {
+            commands_.push_back([this] { quit_ = true; });
+            accepting_ = false;
+            wakePending_ = false;
+            SDL_Event wake{};
+            wake.type = wakeEvent_;
+            SDL_PushEvent(&wake);
+        }
+    }
+    displayThread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    staging_.clear();
+    quit_ = false;
+    sdlTaken = false;
+}
+
+std::string SdlBackend::OpenError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return openError_;
+}
+
+bool SdlBackend::Post(Command command) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!accepting_) return false;
+    commands_.push_back(std::move(command));
+    if (!wakePending_) {
+        SDL_Event wake{};
+        wake.type = wakeEvent_;
+        // A full queue drops the wake; the next command tries again.
+        wakePending_ = SDL_PushEvent(&wake) == 1;
+    }
+    return true;
+}
+
+SIZEL SdlBackend::ScreenSize() { return SIZEL{screenWidth_.load(), screenHeight_.load()}; }
+
+void SdlBackend::CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup, const std::string& utf8Title) {
+    auto staging = std::make_shared<StagingBuffer>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!accepting_) return;
+        staging_[windowId] = staging;
+    }
+    Post([this, windowId, screenRect, popup, utf8Title, staging] {
+        windows_.erase(windowId);
+        auto window = std::make_unique<NativeWindow>(windowId, popup, staging);
+        // The hit test hands moves and sizes to the window manager; with
+        // none, nobody would do them and the click would be lost.
+        if (window->Create(SdlRectOf(screenRect, screenHeight_), utf8Title, sink_, windowManager_, desktop_.get()))
+            windows_[windowId] = std::move(window);
+    });
+}
+
+void SdlBackend::DestroyNativeWindow(ULONG windowId) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        staging_.erase(windowId);
+    }
+    Post([this, windowId] {
+        windows_.erase(windowId);
+        dirty_.erase(windowId);
+        activateWhenShown_.erase(windowId);
+        if (focused_ == windowId) focused_ = 0;
+    });
+}
+
+void SdlBackend::SetNativeRect(ULONG windowId, const RECTL& screenRect) {
+    Post([this, windowId, screenRect] {
+        if (NativeWindow* w = Find(windowId)) {
+            w->SetRect(SdlRectOf(screenRect, screenHeight_));
+            dirty_.insert(windowId);
+        }
+    });
+}
+
+void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
+    Post([this, windowId, show] {
+        NativeWindow* w = Find(windowId);
+        if (!w) return;
+        w->Show(show);
+        dirty_.insert(windowId);
+        // Without a window manager SDL hands the focus to every window it
+        // shows; a menu must give it back, or the keyboard dies with it.
+        if (show && w->popup() && !windowManager_)
+            if (NativeWindow* owner = Find(focused_); owner && owner->shown()) SDL_SetWindowInputFocus(owner->window());
+        if (!show) return;
+        bool activate = activateWhenShown_.erase(windowId) > 0;
+        if (activate || !w->popup()) Raise(*w, activate);
+    });
+}
+
+void SdlBackend::SetNativeTitle(ULONG windowId, const std::string& utf8Title) {
+    Post([this, windowId, utf8Title] {
+        if (NativeWindow* w = Find(windowId)) w->SetTitle(utf8Title, desktop_.get());
+    });
+}
+
+void SdlBackend::RaiseNativeWindow(ULONG windowId, bool activate) {
+    Post([this, windowId, activate] {
+        NativeWindow* w = Find(windowId);
+        if (!w) return;
+        // X neither raises nor focuses an unmapped window: do it on showing.
+        if (!w->shown()) {
+            if (activate) activateWhenShown_.insert(windowId);
+            return;
+        }
+        Raise(*w, activate);
+    });
+}
+
+void SdlBackend::MinimizeNativeWindow(ULONG windowId) {
+    Post([this, windowId] {
+        if (NativeWindow* w = Find(windowId)) SDL_MinimizeWindow(w->window());
+    });
+}
+
+void SdlBackend::Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) {
+    std::shared_ptr<StagingBuffer> staging;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = staging_.find(windowId);
+        if (it == staging_.end()) return;
+        staging = it->second;
+    }
+    if (staging->Write(pixels, width, height, damage)) Post([this, windowId] { dirty_.insert(windowId); });
+}
+
+void SdlBackend::SetClipboardText(const std::string& utf8) {
+    Post([utf8] { SDL_SetClipboardText(utf8.c_str()); });
+}
+
+std::string SdlBackend::GetClipboardText() {
+    auto read = [] {
+        std::string text;
+        if (char* t = SDL_GetClipboardText()) {
+            text = t;
+            SDL_free(t);
+        }
+        return text;
+    };
+    if (OnDisplayThread()) {
+        // Called back from the sink: what was set before must count.
+        RunCommands();
+        return read();
+    }
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> text = answer->get_future();
+    if (!Post([answer, read] { answer->set_value(read()); })) return std::string();
+    return text.get();
+}
+
+// ---- Display thread ----------------------------------------------------------
+
+void SdlBackend::Run(std::promise<bool> opened) {
+    bool ok = Initialise();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        accepting_ = ok;
+    }
+    opened.set_value(ok);
+    if (!ok) return;
+    while (!quit_) {
+        SDL_Event ev;
+        if (SDL_WaitEvent(&ev)) {
+            HandleEvent(ev);
+            for (int n = 0; n < kEventsPerRound && !quit_ && SDL_PollEvent(&ev); ++n) HandleEvent(ev);
+        } else {
+            SDL_Delay(10);
+        }
+        RunCommands();
+        FlushDirty();
+    }
+    Shutdown();
+}
+
+bool SdlBackend::Initialise() {
+    SetHints();
+    auto fail = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        openError_ = SDL_GetError();
+        return false;
+    };
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fail();
+        SDL_Quit();
+        return false;
+    }
+    wakeEvent_ = SDL_RegisterEvents(1);
+    wakeWindow_ = wakeEvent_ != static_cast<Uint32>(-1)
+                      ? SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR)
+                      : nullptr;
+    if (!wakeWindow_) {
+        fail();
+        SDL_Quit();
+        return false;
+    }
+    desktop_ = std::make_unique<X11Desktop>(wakeWindow_);
+    windowManager_ = desktop_->HasWindowManager();
+    UpdateScreenSize();
+    SDL_StartTextInput();
+    return true;
+}
+
+void SdlBackend::Shutdown() {
+    windows_.clear();
+    dirty_.clear();
+    activateWhenShown_.clear();
+    desktop_.reset();
+    if (buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
+    buttonsDown_ = 0;
+    SDL_DestroyWindow(wakeWindow_);
+    wakeWindow_ = nullptr;
+    SDL_Quit();
+}
+
+void SdlBackend::RunCommands() {
+    std::deque<Command> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(commands_);
+        wakePending_ = false;
+    }
+    for (Command& command : batch) command();
+}
+
+void SdlBackend::FlushDirty() {
+    for (ULONG id : dirty_)
+        if (NativeWindow* w = Find(id)) w->Flush();
+    dirty_.clear();
+}
+
+void SdlBackend::UpdateScreenSize() {
+    // The screen is the bounding box of every monitor, as the root window.
+    int width = 0, height = 0;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        width = std::max(width, bounds.x + bounds.w);
+        height = std::max(height, bounds.y + bounds.h);
+    }
+    screenWidth_ = width;
+    screenHeight_ = height;
+}
+
+NativeWindow* SdlBackend::Find(ULONG windowId) {
+    auto it = windows_.find(windowId);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+NativeWindow* SdlBackend::FindSdl(Uint32 sdlId) {
+    for (auto& [id, window] : windows_)
+        if (window->sdlId() == sdlId) return window.get();
+    return nullptr;
+}
+
+void SdlBackend::Raise(NativeWindow& window, bool activate) {
+    // A menu takes no focus.
+    if (activate && !window.popup()) {
+        focused_ = window.id();
+        SDL_RaiseWindow(window.window());
+        // Without a window manager nobody answers SDL's request for the
+        // focus: take it.
+        if (!windowManager_) SDL_SetWindowInputFocus(window.window());
+    } else if (!desktop_->RaiseWithoutFocus(window.window())) {
+        SDL_RaiseWindow(window.window());
+    }
+    if (window.popup()) return;
+    // Nothing keeps menus above the others when no window manager runs.
+    for (auto& [id, other] : windows_)
+        if (other->popup() && other->shown()) desktop_->RaiseWithoutFocus(other->window());
+}
+
+bool SdlBackend::ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY) {
+    NativeWindow* w = FindSdl(sdlWindowId);
+    if (!w) return false;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(w->window(), &wx, &wy);
+    screenX = wx + x;
+    screenY = screenHeight_ - 1 - (wy + y);
+    return true;
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& ev) {
+    if (ev.type == wakeEvent_) {
+        RunCommands();
+        return;
+    }
+    switch (ev.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+        // The text of a key press is already queued behind its key event.
+        SDL_Event next;
+        bool haveNext =
+            ev.type == SDL_KEYDOWN && SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+        if (keys_->Handle(ev, haveNext ? &next : nullptr))
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: HandleMouse(ev); break;
+    case SDL_WINDOWEVENT: HandleWindowEvent(ev.window); break;
+    case SDL_DISPLAYEVENT: UpdateScreenSize(); break;
+    default: break;
+    }
+}
+
+void SdlBackend::HandleMouse(const SDL_Event& ev) {
+    if (!sink_) return;
+    ULONG kc = KeyTranslator::KcFlags(SDL_GetModState());
+    LONG x = 0, y = 0;
+    switch (ev.type) {
+    case SDL_MOUSEMOTION:
+        if (ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y, x, y)) sink_->OnMouseMove(x, y, kc);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = ApiButton(ev.button.button);
+        if (!button || !ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y, x, y)) break;
+        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        // Held buttons keep the mouse, so a drag that leaves the window
+        // still reports where it goes and where it ends.
+        Uint32 bit = SDL_BUTTON(ev.button.button);
+        Uint32 before = buttonsDown_;
+        buttonsDown_ = down ? (buttonsDown_ | bit) : (buttonsDown_ & ~bit);
+        if (!before && buttonsDown_) SDL_CaptureMouse(SDL_TRUE);
+        if (before && !buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
+        sink_->OnMouseButton(button, down, x, y, kc);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        LONG lines = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
+        if (lines == 0) break;
+        int mx = 0, my = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        mx = ev.wheel.mouseX;
+        my = ev.wheel.mouseY;
+#else
+        SDL_GetMouseState(&mx, &my);
+#endif
+        if (ScreenPoint(ev.wheel.windowID, mx, my, x, y)) sink_->OnMouseWheel(x, y, lines, kc);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
+    NativeWindow* w = FindSdl(ev.windowID);
+    if (!w) return;
+    SDL_Rect rect;
+    switch (ev.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        if (w->DesktopMoved(ev.data1, ev.data2, rect) && sink_) sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_));
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        dirty_.insert(w->id());
+        if (w->DesktopResized(ev.data1, ev.data2, rect) && sink_)
+            sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_));
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        w->staging().MarkAllDirty();
+        dirty_.insert(w->id());
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        if (sink_) sink_->OnCloseRequest(w->id());
+        break;
+    // A menu has the focus only for the moment SDL forces it on it.
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (w->popup()) break;
+        focused_ = w->id();
+        if (sink_) sink_->OnFocus(w->id(), true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (!w->popup() && sink_) sink_->OnFocus(w->id(), false);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace display::sdl

@@ -1,0 +1,123 @@
+// The display backend over SDL2: real windows on the desktop (X11).
+//
+// One display thread owns every SDL call: it initialises SDL, keeps the
+// native windows, runs the event loop and calls the InputSink. The other
+// threads hand it commands through a queue and wake it with an SDL user
+// event; commands run in the order they were given. Only Open and
+// GetClipboardText wait for the display thread; ScreenSize answers from
+// what the display thread last saw, so no caller ever waits on a thread
+// that may be busy calling back into the layer.
+//
+// The sink is called on the display thread. It may call this backend
+// (commands are queued; a waiting call made from the display thread runs
+// at once), but must not wait on another thread that may at that moment
+// wait for the display thread.
+//
+// Present copies the damaged pixels into the window's staging buffer and
+// returns; the display thread shows all windows that changed once per
+// round of its loop, so a burst of presents costs one screen update.
+//
+// Close and the destructor must not be called from the sink.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "display/Display.h"
+#include "display/sdl/KeyTranslator.h"
+#include "display/sdl/NativeWindow.h"
+#include "display/sdl/StagingBuffer.h"
+#include "display/sdl/X11Desktop.h"
+
+namespace display::sdl {
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // False, promptly, when no display can be opened (see OpenError).
+    bool Open(InputSink* sink) override;
+    void Close() override;
+    SIZEL ScreenSize() override;
+    void CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup, const std::string& utf8Title) override;
+    void DestroyNativeWindow(ULONG windowId) override;
+    void SetNativeRect(ULONG windowId, const RECTL& screenRect) override;
+    void ShowNativeWindow(ULONG windowId, bool show) override;
+    void SetNativeTitle(ULONG windowId, const std::string& utf8Title) override;
+    void RaiseNativeWindow(ULONG windowId, bool activate) override;
+    void MinimizeNativeWindow(ULONG windowId) override;
+    void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
+    void SetClipboardText(const std::string& utf8) override;
+    std::string GetClipboardText() override;
+
+    // Why the last Open failed (SDL's words), for the program's message.
+    std::string OpenError() const;
+
+private:
+    using Command = std::function<void()>;
+
+    // Caller side.
+    bool Post(Command command);
+    bool OnDisplayThread() const { return std::this_thread::get_id() == displayThread_.get_id(); }
+
+    // Display thread.
+    void Run(std::promise<bool> opened);
+    bool Initialise();
+    void Shutdown();
+    void RunCommands();
+    void HandleEvent(const SDL_Event& ev);
+    void HandleWindowEvent(const SDL_WindowEvent& ev);
+    void HandleMouse(const SDL_Event& ev);
+    void FlushDirty();
+    void UpdateScreenSize();
+    NativeWindow* Find(ULONG windowId);
+    NativeWindow* FindSdl(Uint32 sdlId);
+    void Raise(NativeWindow& window, bool activate);
+    bool ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY);
+
+    InputSink* sink_ = nullptr;        // where input goes; set by Open before the thread starts
+    std::thread displayThread_;        // owns every SDL call while open
+    mutable std::mutex mutex_;         // guards the fields down to staging_
+    std::deque<Command> commands_;     // given by other threads, run in order by the display thread
+    bool accepting_ = false;           // SDL is up and the display thread takes commands
+    bool wakePending_ = false;         // a wake event is in SDL's queue and not yet handled
+    Uint32 wakeEvent_ = 0;             // the registered SDL event type that wakes the display thread
+    std::string openError_;            // why the last Open failed
+    std::map<ULONG, std::shared_ptr<StagingBuffer>> staging_;  // pixels of each window that exists
+    std::atomic<LONG> screenWidth_{0};   // the desktop's size, as the display thread last saw it
+    std::atomic<LONG> screenHeight_{0};  // (also the flip between SDL's rows and the API's y)
+
+    // Owned by the display thread alone.
+    bool quit_ = false;                                        // leave the loop after this round
+    std::map<ULONG, std::unique_ptr<NativeWindow>> windows_;  // by the layer's window id
+    std::set<ULONG> dirty_;                                    // windows presented since the last flush
+    std::set<ULONG> activateWhenShown_;                        // activated while hidden: take the focus on showing
+    ULONG focused_ = 0;                                        // the window last given or seen taking the focus
+    SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its wait only while a window exists
+    std::unique_ptr<X11Desktop> desktop_;                      // what SDL cannot say about X
+    bool windowManager_ = false;                               // a window manager runs (none under Xvfb)
+    std::unique_ptr<KeyTranslator> keys_;                      // joins key and text events
+    Uint32 buttonsDown_ = 0;                                   // SDL buttons held, while the mouse is captured
+};
+
+// The sdl backend, not yet open.
+std::unique_ptr<display::Backend> CreateSdlBackend();
+
+}  // namespace display::sdl
+
+namespace display {
+using sdl::CreateSdlBackend;
+}  // namespace display

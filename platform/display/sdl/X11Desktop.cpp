@@ -1,0 +1,79 @@
+#include "display/sdl/X11Desktop.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace display::sdl {
+
+namespace {
+
+bool WindowInfo(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+// The window a window's _NET_SUPPORTING_WM_CHECK names, or 0.
+Window CheckWindowOf(Display* display, Window window, Atom check) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data) {
+        found = *reinterpret_cast<Window*>(data);
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// A stale property naming a window that is gone must not count: keep X's
+// error out of SDL's handler while asking.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+X11Desktop::X11Desktop(SDL_Window* anyWindow) {
+    SDL_SysWMinfo info;
+    if (WindowInfo(anyWindow, info)) display_ = info.info.x11.display;
+}
+
+bool X11Desktop::HasWindowManager() const {
+    if (!display_) return false;
+    Display* display = static_cast<Display*>(display_);
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreError);
+    Window child = CheckWindowOf(display, DefaultRootWindow(display), check);
+    // The window manager's own window repeats the property, naming itself.
+    bool present = child != 0 && CheckWindowOf(display, child, check) == child;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return present;
+}
+
+bool X11Desktop::RaiseWithoutFocus(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return false;
+    XRaiseWindow(info.info.x11.display, info.info.x11.window);
+    XFlush(info.info.x11.display);
+    return true;
+}
+
+void X11Desktop::SetLegacyTitle(SDL_Window* window, const std::string& utf8Title) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return;
+    // Latin-1 as STRING, anything else as COMPOUND_TEXT, as ICCCM asks.
+    char* list[1] = {const_cast<char*>(utf8Title.c_str())};
+    XTextProperty name;
+    if (Xutf8TextListToTextProperty(info.info.x11.display, list, 1, XStdICCTextStyle, &name) < Success) return;
+    XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+    XSetWMIconName(info.info.x11.display, info.info.x11.window, &name);
+    XFree(name.value);
+    XFlush(info.info.x11.display);
+}
+
+}  // namespace display::sdl

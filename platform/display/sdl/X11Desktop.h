@@ -1,0 +1,34 @@
+// What SDL does not say about the X desktop: whether a window manager
+// runs, and raising a window without asking for the focus. Without a
+// window manager (Xvfb) nothing answers the requests SDL sends it, so the
+// backend moves the focus itself and handles moves and sizes in the layer.
+// Display thread only. On a desktop that is not X both answer "no".
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+namespace display::sdl {
+
+class X11Desktop {
+public:
+    // Looks at the desktop through one of SDL's windows.
+    explicit X11Desktop(SDL_Window* anyWindow);
+
+    bool IsX11() const { return display_ != nullptr; }
+    // An EWMH window manager announces itself on the root window.
+    bool HasWindowManager() const;
+    // Puts the window on top without activating it (SDL_RaiseWindow also
+    // asks the window manager for the focus). False when it cannot.
+    bool RaiseWithoutFocus(SDL_Window* window) const;
+    // Writes the title again where older tools read it (WM_NAME and
+    // WM_ICON_NAME): SDL converts it through the C library's locale, which
+    // in the "C" locale garbles every character beyond ASCII.
+    void SetLegacyTitle(SDL_Window* window, const std::string& utf8Title) const;
+
+private:
+    void* display_ = nullptr;  // the X connection SDL uses (a Display*); null when not X
+};
+
+}  // namespace display::sdl
