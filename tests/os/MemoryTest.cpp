@@ -30,12 +30,14 @@ TEST(Memory, ReservesAlignedAndCommitsOnlyWhatIsAsked) {
     std::memset(base, 0x5A, 8192);
     EXPECT_EQ(base[8191], 0x5A);
 
-    // The page above the commit is still only reserved: touching it faults.
+    // The page above the commit is still only reserved: touching it faults
+    // (by the signal, or a sanitizer's report of it), so the child never
+    // gets to exit normally.
     auto end = oschild::RunInChild([&] {
         base[8192] = 1;
         return 0;
     });
-    EXPECT_EQ(end.signal, SIGSEGV);
+    EXPECT_NE(end.exitCode, 0) << "a write to a page that was only reserved went through";
 
     // Further commits go on above the first and keep what is there.
     ASSERT_EQ(DosSetMem(base + 8192, 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
