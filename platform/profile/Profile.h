@@ -18,7 +18,9 @@ namespace profile {
 // Starts the watcher once per process, and points it at the profile's
 // folder as the environment names it now (creating the folder so that it
 // can be watched). Cheap after the first call; any thread may call it.
-// Called by WinInitialize and WinCreateMsgQueue, and by every Prf* call.
+// Called by WinInitialize and WinCreateMsgQueue, and by every Prf* call;
+// never with the layer lock held, since the first call asks the window layer
+// for its top-level windows.
 void StartWatching();
 
 // Stops the watcher and waits for its thread; a later StartWatching starts
