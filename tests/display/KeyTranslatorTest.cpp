@@ -114,8 +114,16 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
          {{0, 'x', true, KC_ALT}, {0, 'x', false, KC_ALT}}},
         {"ctrl+1", {Down(SDL_SCANCODE_1, '1', LCTRL), Text("1"), Up(SDL_SCANCODE_1, '1', LCTRL)},
          {{0, '1', true, KC_CTRL}, {0, '1', false, KC_CTRL}}},
-        // AltGr is a level shift, not Alt: its character is typed.
-        {"AltGr+q",
+        // AltGr is a level shift, not Alt: its character is typed. SDL 2
+        // on X calls it right Alt; what it types gives it away.
+        {"AltGr+q as right Alt",
+         {Down(SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT), Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Text("@"),
+          Up(SDL_SCANCODE_Q, 'q', KMOD_RALT), Up(SDL_SCANCODE_RALT, SDLK_RALT)},
+         {{VK_ALT, 0, true, KC_ALT}, {0, '@', true, 0}, {0, '@', false, 0}, {VK_ALT, 0, false, 0}}},
+        {"right Alt+x where right Alt is Alt",
+         {Down(SDL_SCANCODE_X, 'x', KMOD_RALT), Text("x"), Up(SDL_SCANCODE_X, 'x', KMOD_RALT)},
+         {{0, 'x', true, KC_ALT}, {0, 'x', false, KC_ALT}}},
+        {"AltGr+q as the Mode key",
          {Down(SDL_SCANCODE_RALT, SDLK_MODE, KMOD_MODE), Down(SDL_SCANCODE_Q, 'q', KMOD_MODE), Text("@"),
           Up(SDL_SCANCODE_Q, 'q', KMOD_MODE), Up(SDL_SCANCODE_RALT, SDLK_MODE)},
          {{VK_ALTGRAF, 0, true, 0}, {0, '@', true, 0}, {0, '@', false, 0}, {VK_ALTGRAF, 0, false, 0}}},
@@ -133,8 +141,10 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
          {Down(SDL_SCANCODE_EQUALS, '='), Up(SDL_SCANCODE_EQUALS, '='), Down(SDL_SCANCODE_E, 'e'), Text("\xC3\xA9"),
           Up(SDL_SCANCODE_E, 'e')},
          {{0, 0x82, true, 0}, {0, 0x82, false, 0}}},
-        // No code page 850 form: the whole press is dropped, up included.
-        {"euro sign", {Down(SDL_SCANCODE_E, 'e', KMOD_MODE), Text("\xE2\x82\xAC"), Up(SDL_SCANCODE_E, 'e', KMOD_MODE)}, {}},
+        // No code page 850 form: the whole press is dropped, up included;
+        // above all it is not Alt+e, which would open a menu.
+        {"AltGr+e, the euro sign",
+         {Down(SDL_SCANCODE_E, 'e', KMOD_RALT), Text("\xE2\x82\xAC"), Up(SDL_SCANCODE_E, 'e', KMOD_RALT)}, {}},
         // A release whose press went to another program.
         {"orphan release", {Up(SDL_SCANCODE_LALT, SDLK_LALT), Up(A, 'a')}, {}},
         // An input method's text, with no key of its own.

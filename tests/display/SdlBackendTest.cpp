@@ -17,6 +17,9 @@
 #include "display/sdl/SdlBackend.h"
 #include "support/Xvfb.h"
 
+// What a window manager's close button does (WindowManagerClose.cpp).
+bool RequestClose(unsigned long xid);
+
 namespace {
 
 using testsupport::Screenshot;
@@ -68,7 +71,7 @@ public:
         Add(buttons_, ButtonRecord{button, down, x, y});
     }
     void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG) override { Add(wheels_, WheelRecord{x, y, lines}); }
-    void OnCloseRequest(ULONG) override {}
+    void OnCloseRequest(ULONG id) override { Add(closes_, id); }
     void OnWindowRect(ULONG id, const RECTL& rect) override { Add(rects_, RectRecord{id, rect}); }
     void OnFocus(ULONG id, bool gained) override {
         Add(focus_, FocusRecord{id, gained});
@@ -81,6 +84,7 @@ public:
     std::vector<WheelRecord> wheels() { return Get(wheels_); }
     std::vector<RectRecord> rects() { return Get(rects_); }
     std::vector<FocusRecord> focus() { return Get(focus_); }
+    std::vector<ULONG> closes() { return Get(closes_); }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         keys_.clear();
@@ -88,6 +92,7 @@ public:
         wheels_.clear();
         rects_.clear();
         focus_.clear();
+        closes_.clear();
     }
 
 private:
@@ -108,6 +113,7 @@ private:
     std::vector<WheelRecord> wheels_;
     std::vector<RectRecord> rects_;
     std::vector<FocusRecord> focus_;
+    std::vector<ULONG> closes_;
 };
 
 // Input and presents travel through the X server and the display thread:
@@ -288,6 +294,33 @@ TEST_F(SdlBackendTest, KeysArriveAsOneDownAndOneUpWithTheirCharacter) {
     }
 }
 
+// On a German keyboard AltGr+q types @; left Alt+q stays Alt+q.
+TEST_F(SdlBackendTest, AltGrTypesTheCharacterOfTheLayout) {
+    ASSERT_EQ(testsupport::RunProgram({"setxkbmap", "de"}), 0);
+    ActivatePatternWindow(6, RECTL{200, 200, 400, 400});
+    struct Case {
+        const char* chord;
+        KeyRecord down;
+    } cases[] = {
+        {"ISO_Level3_Shift+q", {0, '@', true, 0}},
+        {"alt+q", {0, 'q', true, KC_ALT}},
+        {"y", {0, 'y', true, 0}},  // where US keyboards have z
+    };
+    for (const Case& c : cases) {
+        sink_.Clear();
+        ASSERT_TRUE(testsupport::PressKeys(std::string(c.chord) + " F12"));
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<KeyRecord> keys = sink_.keys();
+            return !keys.empty() && keys.back().vk == VK_F12 && !keys.back().down;
+        })) << c.chord;
+        std::vector<KeyRecord> downs;
+        for (const KeyRecord& k : sink_.keys())
+            if (k.down && k.vk == 0) downs.push_back(k);
+        EXPECT_EQ(downs, std::vector<KeyRecord>{c.down}) << c.chord;
+    }
+    testsupport::RunProgram({"setxkbmap", "us"});
+}
+
 TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     const RECTL r{500, 100, 700, 300};
     ActivatePatternWindow(2, r);
@@ -310,6 +343,17 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     ASSERT_TRUE(WaitUntil([&] { return sink_.wheels().size() >= 2; }));
     EXPECT_EQ(sink_.wheels(), (std::vector<WheelRecord>{{x, y, 1}, {x, y, -1}}));
     EXPECT_TRUE(sink_.buttons().empty());
+}
+
+TEST_F(SdlBackendTest, TheDesktopsCloseButtonAsksTheLayer) {
+    ShowPatternWindow(8, RECTL{100, 100, 300, 200}, "closing");
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName("^closing$");
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(RequestClose(ids[0]));
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.closes().empty(); }));
+    EXPECT_EQ(sink_.closes(), std::vector<ULONG>{8});
+    // Asking is all: the window stays until the layer destroys it.
+    EXPECT_EQ(testsupport::FindWindowsByName("^closing$").size(), 1u);
 }
 
 TEST_F(SdlBackendTest, TheDesktopsMovesAndSizesAreReportedButNotTheLayersOwn) {

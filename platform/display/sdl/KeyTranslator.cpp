@@ -22,6 +22,10 @@ USHORT CharOfKey(const SDL_Keysym& key) {
 
 bool CtrlOrAlt(Uint16 mod) { return (mod & (KMOD_CTRL | KMOD_ALT)) != 0; }
 
+// On many layouts the right Alt key is AltGr, yet SDL calls it Alt all the
+// same. Only what a key types with it tells the two apart.
+bool MaybeAltGr(Uint16 mod) { return (mod & KMOD_RALT) && !(mod & (KMOD_LALT | KMOD_CTRL)); }
+
 }  // namespace
 
 ULONG KeyTranslator::KcFlags(Uint16 mod) {
@@ -128,9 +132,10 @@ bool KeyTranslator::Handle(const SDL_Event& ev, const SDL_Event* next) {
     return consumed;
 }
 
-void KeyTranslator::Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch) {
-    held_[key.scancode] = {true, virtualKey, ch};
-    if (sink_) sink_->OnKey(virtualKey, ch, true, KcFlags(key.mod), ScanCode(key.scancode));
+void KeyTranslator::Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr) {
+    held_[key.scancode] = {true, virtualKey, ch, altGr};
+    ULONG kc = KcFlags(key.mod) & ~(altGr ? KC_ALT : 0);
+    if (sink_) sink_->OnKey(virtualKey, ch, true, kc, ScanCode(key.scancode));
 }
 
 void KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text, bool& consumed) {
@@ -140,17 +145,20 @@ void KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text,
     // printable key, the blank of Space, the letter Xvfb adds to Alt.
     consumed = text != nullptr;
     if (USHORT vk = VirtualKey(key.keysym)) {
-        Report(key.keysym, vk, vk == VK_SPACE ? ' ' : 0);
+        Report(key.keysym, vk, vk == VK_SPACE ? ' ' : 0, false);
         return;
     }
-    if (CtrlOrAlt(mod_)) {
-        if (USHORT ch = CharOfKey(key.keysym)) Report(key.keysym, 0, ch);
+    USHORT own = CharOfKey(key.keysym);
+    std::vector<char32_t> chars = text ? DecodeUtf8(text->text.text) : std::vector<char32_t>();
+    // AltGr types a character other than the key's own (q gives @); right
+    // Alt as Alt types the key's own letter (Xvfb) or nothing.
+    bool altGr = MaybeAltGr(mod_) && !chars.empty() && Cp850FromUnicode(chars[0]) != own;
+    if (CtrlOrAlt(mod_) && !altGr) {
+        if (own) Report(key.keysym, 0, own, false);
         return;
     }
-    if (!text) return;  // a dead key, or a key that types nothing
-    std::vector<char32_t> chars = DecodeUtf8(text->text.text);
-    if (chars.empty()) return;
-    if (unsigned char ch = Cp850FromUnicode(chars[0])) Report(key.keysym, 0, ch);
+    if (chars.empty()) return;  // a dead key, or a key that types nothing
+    if (unsigned char ch = Cp850FromUnicode(chars[0])) Report(key.keysym, 0, ch, altGr);
     // A composed text of several characters: the rest as keys of their own.
     for (size_t i = 1; i < chars.size(); ++i) {
         if (unsigned char ch = Cp850FromUnicode(chars[i]); ch && sink_) {
@@ -166,7 +174,8 @@ void KeyTranslator::KeyUp(const SDL_KeyboardEvent& key) {
     held_[key.keysym.scancode] = {};
     // A release whose press went elsewhere (another program had the focus)
     // is not reported: a lone Alt up would open the menu bar.
-    if (held.reported && sink_) sink_->OnKey(held.virtualKey, held.ch, false, KcFlags(mod_), ScanCode(key.keysym.scancode));
+    ULONG kc = KcFlags(mod_) & ~(held.altGr ? KC_ALT : 0);
+    if (held.reported && sink_) sink_->OnKey(held.virtualKey, held.ch, false, kc, ScanCode(key.keysym.scancode));
 }
 
 void KeyTranslator::LoneText(const char* utf8) {

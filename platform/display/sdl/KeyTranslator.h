@@ -7,7 +7,9 @@
 // two, so the down carries the character. With Ctrl or Alt held SDL sends
 // no usable text, so the character is the key's own letter; text that
 // still arrives then (Xvfb sends it for Alt with a letter) is dropped.
-// AltGr (SDL's Mode key) is not Alt: its text is the character typed.
+// AltGr is not Alt: its text is the character typed, without KC_ALT. SDL
+// reports AltGr as right Alt (or as its Mode key); right Alt counts as
+// AltGr when the text differs from the key's own character.
 //
 // A key that gives neither a virtual key nor a character (a dead key, a
 // character code page 850 lacks) is not reported at all, down or up.
@@ -44,12 +46,13 @@ private:
         bool reported = false;  // the down went to the sink
         USHORT virtualKey = 0;  // VK_* of the down
         USHORT ch = 0;          // character of the down
+        bool altGr = false;     // typed with AltGr: not reported as Alt
     };
 
     void KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text, bool& consumed);
     void KeyUp(const SDL_KeyboardEvent& key);
     void LoneText(const char* utf8);
-    void Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch);
+    void Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr);
 
     InputSink* sink_;                         // where keys go; null drops them
     std::array<Held, SDL_NUM_SCANCODES> held_{};  // per key: what its down reported
