@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "controls/Controls.h"
+#include "profile/Profile.h"
 #include "win/Win.h"
 
 HAB WinInitializeThread();
@@ -11,5 +12,7 @@ HAB WinInitialize(ULONG) {
     if (!win::OpenDisplayOnce()) return 0;
     static std::once_flag classes;
     std::call_once(classes, [] { controls::RegisterClasses(); });
+    // Every program hears of changes to the user profile (PL_ALTERED).
+    profile::StartWatching();
     return WinInitializeThread();
 }

@@ -15,6 +15,12 @@ namespace testsupport {
 
 ProgramRun::ProgramRun(std::vector<std::string> args) : args_(std::move(args)) {
     layer_testing::UseHeadlessDisplay();
+    // The program's profile lives in the test's own folder, never the user's.
+    static bool profileMoved = [] {
+        std::filesystem::create_directories(TempDir() + "/config");
+        return setenv("XDG_CONFIG_HOME", (TempDir() + "/config").c_str(), 1) == 0;
+    }();
+    (void)profileMoved;
     args_.insert(args_.begin(), "moxtii");
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
