@@ -343,6 +343,12 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     ASSERT_TRUE(WaitUntil([&] { return sink_.wheels().size() >= 2; }));
     EXPECT_EQ(sink_.wheels(), (std::vector<WheelRecord>{{x, y, 1}, {x, y, -1}}));
     EXPECT_TRUE(sink_.buttons().empty());
+
+    // A drag that leaves the window still ends where the button comes up.
+    sink_.Clear();
+    ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1", "mousemove", "900", "100", "mouseup", "1"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; }));
+    EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{1, true, x, y}, {1, false, 900, kScreenH - 1 - 100}}));
 }
 
 TEST_F(SdlBackendTest, TheDesktopsCloseButtonAsksTheLayer) {
