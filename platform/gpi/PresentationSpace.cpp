@@ -123,6 +123,16 @@ const LogicalFont* PresentationSpace::CurrentLogicalFont() const {
     return it != logicalFonts.end() ? &it->second : nullptr;
 }
 
+const uint32_t* PresentationSpace::BackBlend(uint32_t rgb, uint32_t back) {
+    if (!blendValid || blendRgb != rgb || blendBack != back) {
+        for (uint32_t a = 0; a < 256; ++a) backBlend[a] = Blend(back, rgb, a);
+        blendRgb = rgb;
+        blendBack = back;
+        blendValid = true;
+    }
+    return backBlend;
+}
+
 Font* PresentationSpace::DefaultFont() {
     if (!defaultFont) defaultFont = FontCache::Instance().Find(defaultRequest).font;
     return defaultFont;

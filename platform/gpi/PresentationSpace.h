@@ -3,6 +3,7 @@
 // to spaces.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct PresentationSpace {
     // The space's default font (an all-zero FATTRS, LCID_DEFAULT).
     Font* DefaultFont();
     const FontRequest& DefaultRequest() const { return defaultRequest; }
+    // rgb blended over back for every coverage 0-255 (kept for the last pair).
+    const uint32_t* BackBlend(uint32_t rgb, uint32_t back);
 
     Surface* surface;                          // the pixels of the top-level window
     POINTL origin;                             // the window's bottom-left corner on the surface (bottom-up)
@@ -59,6 +62,10 @@ struct PresentationSpace {
     USHORT charBackMix = BM_LEAVEALONE;        // BM_OVERPAINT fills each character cell first
     LONG lineColor = CLR_DEFAULT;              // colour of lines and box outlines
     LONG areaColor = CLR_DEFAULT;              // colour of filled boxes
+    uint32_t blendRgb = 0;                     // the colour backBlend blends ...
+    uint32_t blendBack = 0;                    // ... over this one
+    bool blendValid = false;                   // backBlend holds that pair
+    uint32_t backBlend[256] = {};              // blendRgb over blendBack by coverage
 };
 
 // A colour as RGB; CLR_DEFAULT is black in front and white behind.
@@ -75,25 +82,24 @@ PresentationSpace* FindSpace(HPS hps);
 template <typename Chars, typename GlyphOf>
 LONG DrawChars(PresentationSpace& ps, Font& font, LONG x, LONG y, const Chars& chars, GlyphOf glyphOf, uint32_t rgb,
                const uint32_t* backRgb, bool drawGlyphs, uint32_t alpha = 255) {
-    LONG advance = 0;
-    for (const auto& c : chars) advance += glyphOf(c).advance;
-    const FontPixelMetrics& m = font.Metrics();
-    const Box cell{ps.Column(x), ps.Row(y + m.ascender), ps.Column(x + advance), ps.Row(y - m.descender)};
-    Raster raster = ps.MakeRaster();
-    if (backRgb) raster.Fill(cell, *backRgb);
-    if (!drawGlyphs) return advance;
-    // Glyphs may reach outside their cells (slants, accents), so only
-    // the glyphs wholly beyond the clip are skipped.
-    const Box bounds = raster.Bounds();
+    thread_local std::vector<RunGlyph> run;
+    run.clear();
     LONG pen = ps.Column(x);
-    const LONG baseline = ps.Row(y);
-    const LONG reach = m.maxCharInc + m.emHeight;
     for (const auto& c : chars) {
         const Glyph& g = glyphOf(c);
-        if (pen > bounds.x1 + reach) break;
-        if (pen + reach >= bounds.x0) raster.DrawGlyph(g, pen, baseline, rgb, alpha);
+        run.push_back({&g, pen});
         pen += g.advance;
     }
+    const LONG advance = pen - ps.Column(x);
+    const FontPixelMetrics& m = font.Metrics();
+    const Box cell{ps.Column(x), ps.Row(y + m.ascender), pen, ps.Row(y - m.descender)};
+    Raster raster = ps.MakeRaster();
+    if (!drawGlyphs) {
+        if (backRgb) raster.Fill(cell, *backRgb);
+        return advance;
+    }
+    const uint32_t* blend = backRgb && alpha == 255 ? ps.BackBlend(rgb, *backRgb) : nullptr;
+    raster.DrawRun(run.data(), run.size(), ps.Row(y), cell, rgb, alpha, backRgb, blend);
     return advance;
 }
 

@@ -25,6 +25,12 @@ inline Box Intersect(const Box& a, const Box& b) {
     return {a.x0 > b.x0 ? a.x0 : b.x0, a.y0 > b.y0 ? a.y0 : b.y0, a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1};
 }
 
+// A glyph of a run and where its pen stands (column).
+struct RunGlyph {
+    const Glyph* glyph;
+    LONG pen;
+};
+
 class Raster {
 public:
     // clips: boxes already inside the surface; bounds: the box around them.
@@ -35,15 +41,22 @@ public:
     void Fill(const Box& box, uint32_t rgb);
     // Exclusive-or of every pixel with mask (0x00FFFFFF inverts).
     void Xor(const Box& box, uint32_t mask);
-    // The glyph with its pen at column penX on the baseline row baseline
-    // (the first row below the baseline), in rgb; alpha scales the
-    // coverage (255 = as rendered).
-    void DrawGlyph(const Glyph& glyph, LONG penX, LONG baseline, uint32_t rgb, uint32_t alpha = 255);
+    // A run of glyphs on the baseline row, in rgb (alpha scales coverage).
+    // With back set, the cell box is filled with *back first, and
+    // backBlend (if given) holds rgb blended over *back for each coverage.
+    // The same pixels as filling the cells and then drawing the glyphs one
+    // by one, done row by row in one pass.
+    void DrawRun(const RunGlyph* glyphs, size_t count, LONG baseline, const Box& cell, uint32_t rgb, uint32_t alpha,
+                 const uint32_t* back, const uint32_t* backBlend);
     // A width * height ARGB image, top row first, at column x, row y.
     void DrawImage(LONG x, LONG y, LONG width, LONG height, const uint32_t* argb);
     void Plot(LONG x, LONG y, uint32_t rgb);
 
 private:
+    // DrawRun when the cells are overpainted.
+    void DrawCells(const RunGlyph* glyphs, size_t count, LONG baseline, const Box& cell, LONG top, LONG bottom,
+                   uint32_t rgb, uint32_t back, const uint32_t* backBlend);
+
     Surface& surface_;               // the pixels
     const std::vector<Box>& clips_;  // where drawing may land
     Box bounds_;                     // the box around every clip
