@@ -45,14 +45,17 @@ void PanelLayout::Build(const Panel& panel, const LayoutMetrics& m) {
     links_.clear();
     LONG top = m.top;
     bool first = true;
+    bool lastWasItem = false;
     for (const Paragraph& para : panel.paragraphs) {
         LONG firstLink = static_cast<LONG>(links_.size());
         for (const TextSpan& s : para.spans)
             if (s.link >= 0) links_.push_back(LayoutLink{static_cast<USHORT>(s.link), {}});
         std::vector<Piece> pieces = Pieces(para, firstLink);
         if (pieces.empty()) continue;
-        if (!first) top += m.lineHeight / 2;
+        // Items of one list stand closer together than paragraphs.
+        if (!first) top += (para.bullet && lastWasItem) ? m.lineHeight / 4 : m.lineHeight / 2;
         first = false;
+        lastWasItem = para.bullet;
 
         LONG startX = m.margin + (para.bullet ? m.indent : 0);
         LONG avail = m.width - startX - m.margin;
