@@ -370,3 +370,19 @@ TEST(Handles, AreLargeAndStaleOnesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SurfaceResize, KeepsContentAnchoredAtTheTopLeft) {
+    gpi::Surface s(4, 3);
+    s.Pixels()[0] = 0x123456;  // top-left pixel: (0, 2) in API coordinates
+    s.Resize(6, 5, 0x00FF00);
+    EXPECT_EQ(s.At(0, 4), 0x123456u);
+    EXPECT_EQ(s.At(0, 2), kWhite);   // kept, formerly the bottom-left
+    EXPECT_EQ(s.At(5, 4), 0x00FF00u);  // new columns
+    EXPECT_EQ(s.At(0, 0), 0x00FF00u);  // new rows at the bottom
+    s.Resize(2, 2);
+    EXPECT_EQ(s.At(0, 1), 0x123456u);
+}
+
+}  // namespace
