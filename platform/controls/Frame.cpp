@@ -1,0 +1,464 @@
+// The frame window: its controls, their layout, its border, and what it
+// does with the messages its children pass up.
+#include "controls/Frame.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "controls/FrameButtons.h"
+#include "controls/FrameControlState.h"
+#include "controls/FrameDrawing.h"
+#include "controls/Menu.h"
+#include "controls/ScrollBar.h"
+#include "controls/TitleBar.h"
+#include "win/Win.h"
+
+// The colour palette is built in the standard dialogs, on top of this
+// layer; a program without it still has frames.
+HWND WinOpenColourPalette(HWND owner) __attribute__((weak));
+
+namespace controls {
+
+namespace {
+
+struct FrameState {
+    ULONG flags = 0;     // FCF_* of the creation
+    MenuImage icon;      // FCF_ICON: the icon resource as pixels
+};
+
+ControlStateTable<FrameState>& States() {
+    static ControlStateTable<FrameState> table;
+    return table;
+}
+
+// ---- The system menu ---------------------------------------------------------
+constexpr USHORT kSysCommand = MIS_TEXT | MIS_SYSCOMMAND;
+const MENUITEMDEF kSystemItems[] = {
+    {SC_RESTORE, kSysCommand, 0, "~Restore", nullptr},
+    {SC_MINIMIZE, kSysCommand, 0, "Mi~nimize", nullptr},
+    {SC_MAXIMIZE, kSysCommand, 0, "Ma~ximize", nullptr},
+    {SC_CLOSE, kSysCommand, 0, "~Close\tAlt+F4", nullptr},
+    {0xFFFF, MIS_SEPARATOR, MIA_DISABLED, nullptr, nullptr},
+    {SC_COLOURPALETTE, kSysCommand, 0, "Colour ~palette...", nullptr},
+};
+const MENUDEF kSystemPulldown = {FID_SYSMENU, 850, std::size(kSystemItems), kSystemItems};
+const MENUITEMDEF kSystemButton[] = {{FID_SYSMENU, MIS_SUBMENU | MIS_BITMAP, 0, nullptr, &kSystemPulldown}};
+const MENUDEF kSystemMenu = {FID_SYSMENU, 850, std::size(kSystemButton), kSystemButton};
+
+// ---- Sizes -------------------------------------------------------------------------
+LONG SysValue(LONG index) { return WinQuerySysValue(HWND_DESKTOP, index); }
+
+LONG BorderWidth(ULONG style) {
+    if (style & FS_SIZEBORDER) return SysValue(SV_CXSIZEBORDER);
+    if (style & FS_DLGBORDER) return SysValue(SV_CXDLGFRAME);
+    if (style & FS_BORDER) return SysValue(SV_CXBORDER);
+    return 0;
+}
+
+ULONG StyleFromFlags(ULONG flags) {
+    ULONG style = 0;
+    if (flags & FCF_SIZEBORDER) style |= FS_SIZEBORDER;
+    if (flags & FCF_DLGBORDER) style |= FS_DLGBORDER;
+    if (flags & FCF_BORDER) style |= FS_BORDER;
+    if (flags & FCF_ICON) style |= FS_ICON;
+    if (flags & FCF_SHELLPOSITION) style |= FS_SHELLPOSITION;
+    if (flags & FCF_TASKLIST) style |= FS_TASKLIST;
+    return style;
+}
+
+ULONG ButtonStyle(ULONG flags) {
+    return ((flags & FCF_MINBUTTON) ? kHasMinButton : 0) | ((flags & FCF_MAXBUTTON) ? kHasMaxButton : 0);
+}
+
+struct Places {
+    RECTL sysmenu{}, title{}, minmax{}, menu{}, vert{}, horz{}, client{};
+};
+
+RECTL Normal(RECTL r) {
+    r.xRight = std::max(r.xRight, r.xLeft);
+    r.yTop = std::max(r.yTop, r.yBottom);
+    return r;
+}
+
+// menuHeight: the action bar's height at a width (0 without a menu).
+template <typename MenuHeight>
+Places Compute(ULONG flags, ULONG style, LONG cx, LONG cy, MenuHeight menuHeight) {
+    Places p;
+    LONG b = BorderWidth(style);
+    RECTL in{b, b, std::max(b, cx - b), std::max(b, cy - b)};
+    if (flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) {
+        LONG h = SysValue(SV_CYTITLEBAR);
+        LONG bottom = in.yTop - h, left = in.xLeft, right = in.xRight;
+        if (flags & FCF_SYSMENU) {
+            p.sysmenu = RECTL{left, bottom, left + h, in.yTop};
+            left += h;
+        }
+        if (flags & FCF_MINMAX) {
+            LONG w = FrameButtonsWidth(ButtonStyle(flags), h);
+            p.minmax = RECTL{right - w, bottom, right, in.yTop};
+            right -= w;
+        }
+        p.title = Normal(RECTL{left, bottom, right, in.yTop});
+        in.yTop = bottom;
+    }
+    if (LONG h = menuHeight(in.xRight - in.xLeft)) {
+        p.menu = RECTL{in.xLeft, in.yTop - h, in.xRight, in.yTop};
+        in.yTop -= h;
+    }
+    LONG vw = (flags & FCF_VERTSCROLL) ? SysValue(SV_CXVSCROLL) : 0;
+    LONG hh = (flags & FCF_HORZSCROLL) ? SysValue(SV_CYHSCROLL) : 0;
+    if (hh) p.horz = Normal(RECTL{in.xLeft, in.yBottom, in.xRight - vw, in.yBottom + hh});
+    if (vw) p.vert = Normal(RECTL{in.xRight - vw, in.yBottom + hh, in.xRight, in.yTop});
+    in.xRight -= vw;
+    in.yBottom += hh;
+    p.client = Normal(in);
+    return p;
+}
+
+Places ComputeFor(HWND frame) {
+    auto s = States().Find(frame);
+    RECTL r;
+    WinQueryWindowRect(frame, &r);
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    return Compute(s ? s->flags : 0, WinQueryWindowULong(frame, QWL_STYLE), r.xRight, r.yTop, [menu](LONG width) {
+        return menu ? static_cast<LONG>(LONGFROMMR(WinSendMsg(menu, kMenuQueryHeight, MPFROMLONG(width), 0))) : 0;
+    });
+}
+
+// The smallest frame that still shows its controls.
+SIZEL MinimumSize(HWND frame, ULONG flags) {
+    LONG b = BorderWidth(WinQueryWindowULong(frame, QWL_STYLE));
+    LONG row = SysValue(SV_CYTITLEBAR);
+    LONG cx = 2 * b + 80 + ((flags & FCF_SYSMENU) ? row : 0) + FrameButtonsWidth(ButtonStyle(flags), row);
+    LONG cy = 2 * b + ((flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) ? row : 0) +
+              ((flags & FCF_MENU) ? SysValue(SV_CYMENU) + 1 : 0) + ((flags & FCF_HORZSCROLL) ? SysValue(SV_CYHSCROLL) : 0) +
+              ((flags & FCF_VERTSCROLL) ? 2 * SysValue(SV_CXVSCROLL) : 16);
+    return SIZEL{cx, cy};
+}
+
+// ---- Creation ---------------------------------------------------------------------
+MenuImage IconImage(const ICONDEF* def) {
+    MenuImage image;
+    if (!def || !def->rows || def->cx == 0 || def->cy == 0) return image;
+    image.width = def->cx;
+    image.height = def->cy;
+    image.argb.assign(static_cast<size_t>(def->cx) * def->cy, 0);
+    for (USHORT y = 0; y < def->cy; ++y) {
+        const char* row = def->rows[y];
+        for (USHORT x = 0; row && x < def->cx && row[x]; ++x) {
+            for (ULONG i = 0; i < def->paletteCount; ++i) {
+                if (def->palette[i].key == row[x]) {
+                    image.argb[static_cast<size_t>(y) * def->cx + x] = def->palette[i].argb;
+                    break;
+                }
+            }
+        }
+    }
+    return image;
+}
+
+HWND Child(HWND frame, PCSZ cls, PCSZ text, ULONG style, ULONG id, PVOID data) {
+    return WinCreateWindow(frame, cls, text, WS_VISIBLE | style, 0, 0, 0, 0, frame, HWND_TOP, id, data, nullptr);
+}
+
+void CreateControls(HWND frame, FrameState& s, const FrameCreateData* data) {
+    ULONG flags = s.flags;
+    if (flags & FCF_TITLEBAR) Child(frame, WC_TITLEBAR, win::WindowText(frame).c_str(), 0, FID_TITLEBAR, nullptr);
+    if (flags & FCF_SYSMENU) {
+        HWND sys = Child(frame, WC_MENU, nullptr, kMenuSystemButton, FID_SYSMENU, const_cast<MENUDEF*>(&kSystemMenu));
+        if (sys && !s.icon.argb.empty()) WinSendMsg(sys, kMenuSetItemImage, MPFROM2SHORT(FID_SYSMENU, 0), MPFROMP(&s.icon));
+    }
+    if (flags & FCF_MINMAX) Child(frame, kFrameButtonsClass, nullptr, ButtonStyle(flags), FID_MINMAX, nullptr);
+    if ((flags & FCF_MENU) && data) {
+        if (const MENUDEF* def = WinQueryMenuResource(data->module, data->resourceId))
+            Child(frame, WC_MENU, nullptr, 0, FID_MENU, const_cast<MENUDEF*>(def));
+    }
+    if (flags & FCF_VERTSCROLL) Child(frame, WC_SCROLLBAR, nullptr, SBS_VERT, FID_VERTSCROLL, nullptr);
+    if (flags & FCF_HORZSCROLL) Child(frame, WC_SCROLLBAR, nullptr, SBS_HORZ, FID_HORZSCROLL, nullptr);
+}
+
+void Create(HWND frame, const FrameCreateData* data) {
+    auto s = std::make_shared<FrameState>();
+    s->flags = data ? data->flags : 0;
+    WinSetWindowULong(frame, QWL_STYLE, WinQueryWindowULong(frame, QWL_STYLE) | StyleFromFlags(s->flags));
+    if ((s->flags & FCF_ICON) && data) s->icon = IconImage(WinQueryIconResource(data->module, data->resourceId));
+    States().Add(frame, s);
+    CreateControls(frame, *s, data);
+}
+
+// Initial place for FCF_SHELLPOSITION: 70% of the screen, each new frame a
+// step down and to the right of the last.
+RECTL ShellPlace() {
+    static std::atomic<int> cascade{0};
+    LONG sw = SysValue(SV_CXSCREEN), sh = SysValue(SV_CYSCREEN);
+    LONG cx = sw * 7 / 10, cy = sh * 7 / 10;
+    LONG step = (cascade++ % 6) - 2;
+    LONG x = std::clamp<LONG>((sw - cx) / 2 + step * 24, 0, std::max<LONG>(0, sw - cx));
+    LONG y = std::clamp<LONG>((sh - cy) / 2 - step * 24, 0, std::max<LONG>(0, sh - cy));
+    return RECTL{x, y, cx, cy};
+}
+
+// ---- Painting ------------------------------------------------------------------------
+void Paint(HWND frame) {
+    HPS hps = WinBeginPaint(frame, 0, nullptr);
+    RECTL r;
+    WinQueryWindowRect(frame, &r);
+    ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    LONG inside = WinWindowFromID(frame, FID_CLIENT)
+                      ? SYSCLR_DIALOGBACKGROUND
+                      : win::PresParamColor(frame, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND);
+    draw::Fill(hps, r, inside);
+    if (style & FS_SIZEBORDER) {
+        LONG b = BorderWidth(style);
+        draw::Fill(hps, r.xLeft, r.yBottom, r.xRight, r.yBottom + b, SYSCLR_ACTIVEBORDER);
+        draw::Fill(hps, r.xLeft, r.yTop - b, r.xRight, r.yTop, SYSCLR_ACTIVEBORDER);
+        draw::Fill(hps, r.xLeft, r.yBottom, r.xLeft + b, r.yTop, SYSCLR_ACTIVEBORDER);
+        draw::Fill(hps, r.xRight - b, r.yBottom, r.xRight, r.yTop, SYSCLR_ACTIVEBORDER);
+        draw::Outline(hps, r, SYSCLR_WINDOWFRAME);
+        draw::Edge(hps, RECTL{1, 1, r.xRight - 1, r.yTop - 1}, 1, true);
+        draw::Edge(hps, RECTL{b - 1, b - 1, r.xRight - b + 1, r.yTop - b + 1}, 1, false);
+    } else if (style & FS_DLGBORDER) {
+        draw::Outline(hps, r, SYSCLR_WINDOWFRAME);
+        draw::Edge(hps, RECTL{1, 1, r.xRight - 1, r.yTop - 1}, 2, true);
+    } else if (style & FS_BORDER) {
+        draw::Outline(hps, r, SYSCLR_WINDOWFRAME);
+    }
+    WinEndPaint(hps);
+}
+
+// ---- Messages ---------------------------------------------------------------------------
+void EnableSystemItems(HWND frame, HWND pulldown, ULONG flags) {
+    ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    bool maximized = style & WS_MAXIMIZED, minimized = style & WS_MINIMIZED;
+    auto enable = [pulldown](USHORT id, bool on) {
+        WinSendMsg(pulldown, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE), MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+    };
+    enable(SC_RESTORE, maximized || minimized);
+    enable(SC_MINIMIZE, (flags & FCF_MINBUTTON) && !minimized);
+    enable(SC_MAXIMIZE, (flags & FCF_MAXBUTTON) && !maximized);
+    enable(SC_CLOSE, true);
+    enable(SC_COLOURPALETTE, WinOpenColourPalette != nullptr);
+}
+
+void SysCommand(HWND frame, const FrameState& s, USHORT command) {
+    switch (command) {
+    case SC_CLOSE: {
+        HWND client = WinWindowFromID(frame, FID_CLIENT);
+        WinPostMsg(client ? client : frame, WM_CLOSE, 0, 0);
+        break;
+    }
+    case SC_MINIMIZE: WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE); break;
+    case SC_MAXIMIZE:
+        if (s.flags & FCF_MAXBUTTON) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+        break;
+    case SC_RESTORE: WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE); break;
+    case SC_COLOURPALETTE:
+        if (WinOpenColourPalette) WinOpenColourPalette(frame);
+        break;
+    default: break;
+    }
+    if (HWND buttons = WinWindowFromID(frame, FID_MINMAX)) WinInvalidateRect(buttons, nullptr, FALSE);
+}
+
+MRESULT Key(HWND frame, MPARAM mp1, MPARAM mp2) {
+    USHORT fs = SHORT1FROMMP(mp1);
+    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    // The menu hears every key first: it must know whether Alt went up alone.
+    HWND keyMenu = menu ? menu : sys;
+    if (keyMenu && WinSendMsg(keyMenu, kMenuFrameKey, mp1, mp2)) return MRFROMLONG(TRUE);
+    bool down = !(fs & KC_KEYUP);
+    bool alt = (fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT));
+    if (down && alt && vk == VK_F4 && sys) {
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return MRFROMLONG(TRUE);
+    }
+    if (down && alt && vk == VK_SPACE && sys) {
+        if (menu) WinSendMsg(menu, MM_ENDMENUMODE, 0, 0);
+        WinSendMsg(sys, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, 0), 0);
+        return MRFROMLONG(TRUE);
+    }
+    return WinDefWindowProc(frame, WM_CHAR, mp1, mp2);
+}
+
+MRESULT Wheel(HWND frame, MPARAM mp1, MPARAM mp2) {
+    HWND bar = WinWindowFromID(frame, FID_VERTSCROLL);
+    if (!bar) return WinDefWindowProc(frame, WM_MOUSEWHEEL, mp1, mp2);
+    HWND target = WinQueryWindow(bar, QW_OWNER);
+    if (!target) target = WinWindowFromID(frame, FID_CLIENT);
+    if (!target) return 0;
+    LONG lines = static_cast<SHORT>(SHORT1FROMMP(mp2));
+    USHORT command = lines > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (LONG i = 0; i < std::abs(lines) && WinIsWindow(0, target); ++i) {
+        USHORT pos = SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0));
+        WinSendMsg(target, WM_VSCROLL, MPFROM2SHORT(FID_VERTSCROLL, 0), MPFROM2SHORT(pos, command));
+    }
+    return MRFROMLONG(TRUE);
+}
+
+void Activated(HWND frame, bool active) {
+    if (HWND title = WinWindowFromID(frame, FID_TITLEBAR)) WinInvalidateRect(title, nullptr, FALSE);
+    if (!active) return;
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (focus && win::TopLevelOf(focus) == win::TopLevelOf(frame)) return;
+    HWND client = WinWindowFromID(frame, FID_CLIENT);
+    WinSetFocus(HWND_DESKTOP, client ? client : frame);
+}
+
+void Shown(HWND frame) {
+    if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP || !win::IsEffectivelyEnabled(frame)) return;
+    WinSetActiveWindow(HWND_DESKTOP, frame);
+}
+
+// The desktop resized the window: not below the smallest useful size.
+void NativeRect(HWND frame, const FrameState& s, MPARAM mp1, MPARAM mp2) {
+    SIZEL min = MinimumSize(frame, s.flags);
+    LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
+    LONG cx = std::max<LONG>(SHORT1FROMMP(mp2), min.cx), cy = std::max<LONG>(SHORT2FROMMP(mp2), min.cy);
+    WinSetWindowPos(frame, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+}  // namespace
+
+MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_CREATE) {
+        Create(frame, static_cast<const FrameCreateData*>(PVOIDFROMMP(mp1)));
+        return 0;
+    }
+    std::shared_ptr<FrameState> s = States().Find(frame);
+    if (!s) return WinDefWindowProc(frame, msg, mp1, mp2);
+    switch (msg) {
+    case WM_DESTROY:
+        States().Remove(frame);
+        return 0;
+    case WM_PAINT:
+        Paint(frame);
+        return 0;
+    case WM_SIZE:
+        LayoutFrame(frame);
+        WinInvalidateRect(frame, nullptr, FALSE);
+        return 0;
+    case WM_SHOW:
+        if (LONGFROMMP(mp1)) Shown(frame);
+        return 0;
+    case WM_ACTIVATE:
+        Activated(frame, LONGFROMMP(mp1) != 0);
+        return 0;
+    case WM_SETFOCUS:
+        if (SHORT1FROMMP(mp2)) {
+            if (HWND client = WinWindowFromID(frame, FID_CLIENT)) WinSetFocus(HWND_DESKTOP, client);
+        }
+        return 0;
+    case win::WM_SETWINDOWPARAMS: {
+        MRESULT r = WinDefWindowProc(frame, msg, mp1, mp2);
+        if (HWND title = WinWindowFromID(frame, FID_TITLEBAR)) WinSetWindowText(title, static_cast<PCSZ>(PVOIDFROMMP(mp1)));
+        return r;
+    }
+    case WM_SYSCOMMAND:
+        SysCommand(frame, *s, SHORT1FROMMP(mp1));
+        return 0;
+    case WM_INITMENU:
+        if (SHORT1FROMMP(mp1) == FID_SYSMENU) {
+            EnableSystemItems(frame, HWNDFROMMP(mp2), s->flags);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+    case WM_COMMAND:
+        if (HWND client = WinWindowFromID(frame, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
+        break;
+    case WM_CHAR: return Key(frame, mp1, mp2);
+    case WM_MOUSEWHEEL: return Wheel(frame, mp1, mp2);
+    case win::WM_LAYER_NATIVERECT:
+        NativeRect(frame, *s, mp1, mp2);
+        return 0;
+    default: break;
+    }
+    return WinDefWindowProc(frame, msg, mp1, mp2);
+}
+
+void RegisterFrameClasses() {
+    win::RegisterSystemClass(WC_FRAME, FrameWindowProc, CS_FRAME | CS_CLIPCHILDREN, 0);
+    RegisterTitleBarClass();
+    RegisterFrameButtonsClass();
+    // The frame builds menus and scroll bars; registering them from here
+    // too keeps them in every program that has frames.
+    RegisterMenuClass();
+    RegisterScrollBarClass();
+}
+
+HWND CreateFrame(HWND parent, HWND owner, ULONG frameStyle, ULONG createFlags, PCSZ title, LONG x, LONG y, LONG cx,
+                 LONG cy, HMODULE module, ULONG resourceId, ULONG id) {
+    if (!parent) parent = HWND_DESKTOP;
+    if ((createFlags & FCF_SHELLPOSITION) && parent == HWND_DESKTOP) {
+        RECTL place = ShellPlace();
+        x = place.xLeft;
+        y = place.yBottom;
+        cx = place.xRight;
+        cy = place.yTop;
+    }
+    FrameCreateData data{createFlags, module, resourceId};
+    HWND frame = WinCreateWindow(parent, WC_FRAME, title ? title : "", frameStyle & ~WS_VISIBLE, x, y, cx, cy, owner,
+                                 HWND_TOP, id, &data, nullptr);
+    if (!frame) return 0;
+    LayoutFrame(frame);
+    if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
+    return frame;
+}
+
+RECTL FrameClientRect(HWND frame) { return ComputeFor(frame).client; }
+
+SIZEL FrameSizeForClient(ULONG createFlags, ULONG frameStyle, LONG cx, LONG cy) {
+    ULONG style = frameStyle | StyleFromFlags(createFlags);
+    LONG menu = (createFlags & FCF_MENU) ? SysValue(SV_CYMENU) + 1 : 0;
+    // The chrome is the same at any size; measure it at a comfortable one.
+    const LONG probe = 4096;
+    Places p = Compute(createFlags, style, probe, probe, [menu](LONG) { return menu; });
+    return SIZEL{cx + probe - (p.client.xRight - p.client.xLeft), cy + probe - (p.client.yTop - p.client.yBottom)};
+}
+
+void LayoutFrame(HWND frame) {
+    if (!States().Find(frame)) return;
+    Places p = ComputeFor(frame);
+    const std::pair<ULONG, RECTL> placed[] = {
+        {FID_SYSMENU, p.sysmenu}, {FID_TITLEBAR, p.title},      {FID_MINMAX, p.minmax}, {FID_MENU, p.menu},
+        {FID_VERTSCROLL, p.vert}, {FID_HORZSCROLL, p.horz}, {FID_CLIENT, p.client},
+    };
+    for (const auto& [id, r] : placed) {
+        if (HWND h = WinWindowFromID(frame, id))
+            WinSetWindowPos(h, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+    }
+}
+
+ULONG FrameCreateFlags(HWND frame) {
+    auto s = States().Find(frame);
+    return s ? s->flags : 0;
+}
+
+}  // namespace controls
+
+HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ clientClass, PCSZ title,
+                        ULONG clientStyle, HMODULE module, ULONG resourceId, HWND* client) {
+    using namespace controls;
+    if (client) *client = 0;
+    ULONG flags = createFlags ? *createFlags : 0;
+    HWND frame = CreateFrame(parent, 0, frameStyle & ~WS_VISIBLE, flags, title, 0, 0, 0, 0, module, resourceId, resourceId);
+    if (!frame) return 0;
+    if (clientClass && *clientClass) {
+        // The client finds the menu and the scroll bars in its WM_CREATE,
+        // so they exist first; once it does, they report to it.
+        HWND c = WinCreateWindow(frame, clientClass, nullptr, clientStyle | WS_VISIBLE, 0, 0, 0, 0, frame, HWND_BOTTOM,
+                                 FID_CLIENT, nullptr, nullptr);
+        if (!c) {
+            WinDestroyWindow(frame);
+            return 0;
+        }
+        for (ULONG id : {FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL})
+            if (HWND h = WinWindowFromID(frame, id)) WinSetOwner(h, c);
+        if (client) *client = c;
+    }
+    LayoutFrame(frame);
+    if (frameStyle & WS_VISIBLE) WinShowWindow(frame, TRUE);
+    return frame;
+}

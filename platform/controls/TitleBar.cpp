@@ -1,0 +1,74 @@
+#include "controls/TitleBar.h"
+
+#include "controls/FrameDrawing.h"
+#include "gpi/Gpi.h"
+#include "win/Win.h"
+
+namespace controls {
+
+namespace {
+
+constexpr LONG kTextPad = 6;  // each side of the title
+
+// Cuts a title that does not fit down to whole characters and "...".
+std::string Fitted(const std::string& font, const std::string& text, LONG width) {
+    if (gpi::TextWidth(font, text, true) <= width) return text;
+    const std::string dots = "...";
+    std::string cut = text;
+    while (!cut.empty()) {
+        // Back off one character (a UTF-8 sequence counts as one).
+        do {
+            cut.pop_back();
+        } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
+        if (gpi::TextWidth(font, cut + dots, true) <= width) return cut + dots;
+    }
+    return gpi::TextWidth(font, dots, true) <= width ? dots : std::string();
+}
+
+void Paint(HWND hwnd) {
+    HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+    bool active = frame != HWND_DESKTOP && WinQueryActiveWindow(HWND_DESKTOP) == win::TopLevelOf(frame);
+    draw::Fill(hps, r, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
+    std::string font = draw::FontOf(hwnd);
+    gpi::FontInfo fi = gpi::QueryFontInfo(font);
+    std::string text = Fitted(font, win::WindowText(hwnd), r.xRight - 2 * kTextPad);
+    LONG w = gpi::TextWidth(font, text, true);
+    gpi::DrawTextUtf8(hps, std::max<LONG>(kTextPad, (r.xRight - w) / 2), draw::CentredBaseline(fi, r), text,
+                      active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);
+    WinEndPaint(hps);
+}
+
+MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        draw::SetDefaultFont(hwnd);
+        return 0;
+    case WM_PAINT:
+        Paint(hwnd);
+        return 0;
+    case WM_SIZE:
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_BUTTON1DBLCLK: {
+        HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+        // The frame refuses what its buttons do not offer.
+        if (frame != HWND_DESKTOP) {
+            bool maximized = (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0;
+            WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(maximized ? SC_RESTORE : SC_MAXIMIZE),
+                       MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+        }
+        return MRFROMLONG(TRUE);
+    }
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace
+
+void RegisterTitleBarClass() { win::RegisterSystemClass(WC_TITLEBAR, TitleBarProc, CS_SIZEREDRAW, 0); }
+
+}  // namespace controls

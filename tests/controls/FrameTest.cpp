@@ -1,0 +1,347 @@
+// The frame window as its client and its user meet it: creation order,
+// the controls and their ids, the layout, the title, closing, maximizing,
+// the wheel, and frames around dialogs.
+#include <algorithm>
+#include <set>
+
+#include "FrameFixture.h"
+#include "controls/Frame.h"
+
+namespace frame_test {
+namespace {
+
+std::vector<Msg> Only(const std::vector<Msg>& all, ULONG msg) {
+    std::vector<Msg> out;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(out), [msg](const Msg& m) { return m.msg == msg; });
+    return out;
+}
+
+ULONG SizeParam(const RECTL& r) {
+    return LONGFROMMP(MPFROM2SHORT(static_cast<USHORT>(r.xRight - r.xLeft), static_cast<USHORT>(r.yTop - r.yBottom)));
+}
+
+RECTL PosRect(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    return RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+}
+
+std::string Text(HWND hwnd) {
+    char buffer[256];
+    WinQueryWindowText(hwnd, sizeof buffer, buffer);
+    return buffer;
+}
+
+ULONG Rgb(LONG color) { return GpiQueryRGBColor(0, 0, color); }
+
+TEST_F(FrameTest, ClientIsCreatedInsideTheCallAfterTheControlsThenSized) {
+    Take();
+    HWND newClient = 0;
+    HWND f = MakeFrame(kStdFlags, &newClient);
+    ASSERT_NE(f, 0u);
+    ASSERT_NE(newClient, 0u);
+    CreateSeen seen = LastCreate();
+    EXPECT_TRUE(seen.menu && seen.vertScroll && seen.horzScroll) << "the client looks for them in WM_CREATE";
+    EXPECT_FALSE(seen.afterCreateReturned);
+
+    RECTL area = controls::FrameClientRect(f);
+    std::vector<Msg> expected = {{WM_CREATE, 0, 0}, {WM_SIZE, 0, SizeParam(area)}};
+    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(WinQueryWindowUShort(newClient, QWS_ID), FID_CLIENT);
+    RECTL placed = PosRect(newClient);
+    EXPECT_EQ(placed.xLeft, area.xLeft);
+    EXPECT_EQ(placed.yBottom, area.yBottom);
+
+    // Hidden until shown; the shell's place is 70% of the screen.
+    EXPECT_FALSE(WinIsWindowVisible(f));
+    SWP swp{};
+    WinQueryWindowPos(f, &swp);
+    EXPECT_EQ(swp.cx, 1280 * 7 / 10);
+    EXPECT_EQ(swp.cy, 1024 * 7 / 10);
+    EXPECT_TRUE(WinQueryWindowULong(f, QWL_STYLE) & FS_SIZEBORDER);
+}
+
+TEST_F(FrameTest, ControlsExistAsTheFlagsAskWithTheirIdsAndClasses) {
+    struct Case {
+        const char* name;
+        ULONG flags;
+        std::set<ULONG> ids;
+    };
+    const std::set<ULONG> all = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT};
+    const Case cases[] = {
+        {"standard", kStdFlags, all},
+        {"title only", FCF_TITLEBAR, {FID_TITLEBAR, FID_CLIENT}},
+        {"menu and vertical bar", FCF_MENU | FCF_VERTSCROLL, {FID_MENU, FID_VERTSCROLL, FID_CLIENT}},
+        {"minimize button alone", FCF_TITLEBAR | FCF_MINBUTTON, {FID_TITLEBAR, FID_MINMAX, FID_CLIENT}},
+    };
+    const std::pair<ULONG, std::string> classes[] = {
+        {FID_SYSMENU, "#4"},    {FID_TITLEBAR, "#9"},   {FID_MINMAX, "#MinMax"},        {FID_MENU, "#4"},
+        {FID_VERTSCROLL, "#8"}, {FID_HORZSCROLL, "#8"}, {FID_CLIENT, kClientClass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND cl = 0;
+        HWND f = c.flags == kStdFlags ? frame : MakeFrame(c.flags, &cl);
+        char cls[32];
+        WinQueryClassName(f, sizeof cls, cls);
+        EXPECT_STREQ(cls, "#1");
+        EXPECT_EQ(WinQueryWindowUShort(f, QWS_ID), kResources);
+        for (const auto& [id, name] : classes) {
+            HWND h = WinWindowFromID(f, id);
+            EXPECT_EQ(h != 0, c.ids.count(id) == 1) << "id 0x" << std::hex << id;
+            if (!h) continue;
+            WinQueryClassName(h, sizeof cls, cls);
+            EXPECT_EQ(cls, name);
+        }
+    }
+    HWND vert = WinWindowFromID(frame, FID_VERTSCROLL), horz = WinWindowFromID(frame, FID_HORZSCROLL);
+    EXPECT_TRUE(WinQueryWindowULong(vert, QWL_STYLE) & SBS_VERT);
+    EXPECT_FALSE(WinQueryWindowULong(horz, QWL_STYLE) & SBS_VERT);
+    // The menu and the scroll bars report to the client.
+    for (ULONG id : {FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL})
+        EXPECT_EQ(WinQueryWindow(WinWindowFromID(frame, id), QW_OWNER), client);
+}
+
+TEST_F(FrameTest, LayoutFollowsTheSizeAndTheClientHearsIt) {
+    for (SIZEL size : {SIZEL{500, 300}, SIZEL{900, 640}, SIZEL{120, 90}, SIZEL{8, 8}}) {
+        SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
+        ui->Run([&] { WinSetWindowPos(frame, 0, 0, 0, size.cx, size.cy, SWP_SIZE); });
+        layer_testing::WaitIdle();
+        RECTL area = controls::FrameClientRect(frame);
+        EXPECT_EQ(Only(Take(), WM_SIZE).back().mp2, SizeParam(area));
+        RECTL cl = PosRect(client), title = PosRect(WinWindowFromID(frame, FID_TITLEBAR));
+        RECTL sys = PosRect(WinWindowFromID(frame, FID_SYSMENU)), minmax = PosRect(WinWindowFromID(frame, FID_MINMAX));
+        RECTL menu = PosRect(WinWindowFromID(frame, FID_MENU));
+        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)), horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
+        for (const RECTL& r : {cl, title, sys, minmax, menu, vert, horz}) {
+            EXPECT_GE(r.xRight, r.xLeft);
+            EXPECT_GE(r.yTop, r.yBottom);
+        }
+        if (size.cx < 200) continue;
+        LONG border = 4;
+        EXPECT_EQ(title.yTop, size.cy - border);
+        EXPECT_EQ(sys.xLeft, border);
+        EXPECT_EQ(sys.xRight, title.xLeft);
+        EXPECT_EQ(minmax.xLeft, title.xRight);
+        EXPECT_EQ(minmax.xRight, size.cx - border);
+        EXPECT_EQ(menu.yTop, title.yBottom);
+        EXPECT_EQ(menu.xRight - menu.xLeft, size.cx - 2 * border);
+        EXPECT_EQ(cl.yTop, menu.yBottom);
+        EXPECT_EQ(vert.xLeft, cl.xRight);
+        EXPECT_EQ(vert.xRight, size.cx - border);
+        EXPECT_EQ(vert.yBottom, cl.yBottom);
+        EXPECT_EQ(vert.yTop, cl.yTop);
+        EXPECT_EQ(horz.yTop, cl.yBottom);
+        EXPECT_EQ(horz.yBottom, border);
+        EXPECT_EQ(horz.xLeft, cl.xLeft);
+        EXPECT_EQ(horz.xRight, cl.xRight);
+    }
+}
+
+TEST_F(FrameTest, TitleBarShowsTheTextAndTheActiveState) {
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    EXPECT_EQ(Text(title), "Test Frame");
+    ui->Run([&] { WinSetWindowText(frame, "MOXTII - /tmp/a.txt"); });
+    layer_testing::WaitIdle();
+    EXPECT_EQ(Text(frame), "MOXTII - /tmp/a.txt");
+    EXPECT_EQ(Text(title), "MOXTII - /tmp/a.txt");
+
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_EQ(layer_testing::WindowPixel(title, 2, 2), Rgb(SYSCLR_ACTIVETITLE));
+
+    HWND otherClient = 0;
+    HWND other = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SHELLPOSITION, &otherClient);
+    ui->Run([&] { WinShowWindow(other, TRUE); });
+    layer_testing::WaitIdle();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other) << "a frame shown is activated";
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), otherClient);
+    EXPECT_EQ(layer_testing::WindowPixel(title, 2, 2), Rgb(SYSCLR_INACTIVETITLE));
+
+    // A click anywhere on the first frame makes it the active one again.
+    ClickAt(Centre(ScreenRect(title)));
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    EXPECT_EQ(layer_testing::WindowPixel(title, 2, 2), Rgb(SYSCLR_ACTIVETITLE));
+}
+
+TEST_F(FrameTest, EveryWayOfClosingSendsOneCloseToTheClient) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"system menu, Close clicked",
+         [&] {
+             ClickAt(Centre(ScreenRect(sys)));
+             ClickAt(Centre(ItemRect(sys, SC_CLOSE)));
+         }},
+        {"Alt+Space, then C", [&] {
+             layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+             layer_testing::PressKey(VK_SPACE, KC_ALT);
+             layer_testing::InjectKey(VK_ALT, false, 0);
+             layer_testing::WaitIdle();
+             layer_testing::InjectChar('c');
+         }},
+        {"Alt+F4", [&] {
+             layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+             layer_testing::PressKey(VK_F4, KC_ALT);
+             layer_testing::InjectKey(VK_ALT, false, 0);
+         }},
+        {"double click on the system-menu button", [&] {
+             POINTL p = Centre(ScreenRect(sys));
+             layer_testing::Click(p.x, p.y);
+             layer_testing::Click(p.x, p.y);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        layer_testing::WaitIdle();
+        std::vector<Msg> expected = {{WM_CLOSE, 0, 0}};
+        EXPECT_EQ(Only(Take(), WM_CLOSE), expected);
+        EXPECT_FALSE(InMenuMode(sys));
+        EXPECT_FALSE(WinIsWindowVisible(WinWindowFromID(HWND_DESKTOP, FID_SYSMENU))) << "the pulldown is closed";
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    }
+}
+
+TEST_F(FrameTest, MaximizeAndRestoreByButtonMenuAndTitle) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU), buttons = WinWindowFromID(frame, FID_MINMAX);
+    HWND title = WinWindowFromID(frame, FID_TITLEBAR);
+    auto maxButton = [&] {
+        RECTL r = ScreenRect(buttons);
+        LONG h = r.yTop - r.yBottom;
+        return POINTL{r.xRight - h / 2, r.yBottom + h / 2};
+    };
+    auto fromSystemMenu = [&](USHORT command) {
+        ClickAt(Centre(ScreenRect(sys)));
+        EXPECT_FALSE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(command, TRUE), MPFROMSHORT(MIA_DISABLED)));
+        ClickAt(Centre(ItemRect(sys, command)));
+    };
+    auto doubleClickTitle = [&] {
+        POINTL p = Centre(ScreenRect(title));
+        layer_testing::Click(p.x, p.y);
+        layer_testing::Click(p.x, p.y);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> maximize, restore;
+    };
+    const Case cases[] = {
+        {"maximize button", [&] { ClickAt(maxButton()); }, [&] { ClickAt(maxButton()); }},
+        {"system menu", [&] { fromSystemMenu(SC_MAXIMIZE); }, [&] { fromSystemMenu(SC_RESTORE); }},
+        {"title bar double click", doubleClickTitle, doubleClickTitle},
+    };
+    RECTL normal = PosRect(frame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.maximize();
+        layer_testing::WaitIdle();
+        EXPECT_TRUE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+        RECTL big = PosRect(frame);
+        EXPECT_EQ(big.xRight - big.xLeft, 1280);
+        EXPECT_EQ(big.yTop - big.yBottom, 1024);
+        EXPECT_EQ(Only(Take(), WM_SIZE).back().mp2, SizeParam(controls::FrameClientRect(frame)));
+        // While maximized, the system menu offers Restore and not Maximize.
+        ClickAt(Centre(ScreenRect(sys)));
+        EXPECT_FALSE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE), MPFROMSHORT(MIA_DISABLED)));
+        EXPECT_TRUE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MAXIMIZE, TRUE), MPFROMSHORT(MIA_DISABLED)));
+        ClickAt(POINTL{big.xLeft + 600, big.yBottom + 300});  // outside the menu: it closes
+        EXPECT_FALSE(InMenuMode(sys));
+        c.restore();
+        layer_testing::WaitIdle();
+        EXPECT_FALSE(WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED);
+        RECTL back = PosRect(frame);
+        EXPECT_EQ(back.xLeft, normal.xLeft);
+        EXPECT_EQ(back.yBottom, normal.yBottom);
+        EXPECT_EQ(back.xRight, normal.xRight);
+        EXPECT_EQ(back.yTop, normal.yTop);
+        Take();
+    }
+    // Restored, the system menu offers Maximize and not Restore.
+    ClickAt(Centre(ScreenRect(sys)));
+    EXPECT_TRUE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE), MPFROMSHORT(MIA_DISABLED)));
+    EXPECT_FALSE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MAXIMIZE, TRUE), MPFROMSHORT(MIA_DISABLED)));
+}
+
+TEST_F(FrameTest, WheelBecomesLineScrollsOfTheVerticalBar) {
+    HWND vert = WinWindowFromID(frame, FID_VERTSCROLL);
+    ui->Run([&] { WinSendMsg(vert, SBM_SETSCROLLBAR, MPFROMSHORT(7), MPFROM2SHORT(0, 100)); });
+    struct Case {
+        const char* where;
+        HWND over;
+        LONG lines;
+        USHORT command;
+    };
+    const Case cases[] = {
+        {"client, away from the user", client, 2, SB_LINEUP},
+        {"client, towards the user", client, -3, SB_LINEDOWN},
+        {"menu bar", WinWindowFromID(frame, FID_MENU), 1, SB_LINEUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        POINTL p = Centre(ScreenRect(c.over));
+        layer_testing::InjectWheel(p.x, p.y, c.lines);
+        layer_testing::WaitIdle();
+        std::vector<Msg> expected(std::abs(c.lines), Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, c.command));
+        EXPECT_EQ(Take(), expected);
+    }
+    // Without a vertical bar there is nothing to scroll.
+    HWND plainClient = 0;
+    HWND plain = MakeFrame(FCF_TITLEBAR | FCF_SHELLPOSITION, &plainClient);
+    ui->Run([&] { WinShowWindow(plain, TRUE); });
+    layer_testing::WaitIdle();
+    Take();
+    POINTL p = Centre(ScreenRect(plainClient));
+    layer_testing::InjectWheel(p.x, p.y, 2);
+    layer_testing::WaitIdle();
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(FrameTest, DialogFramesWrapTheirControlsWithoutClient) {
+    HWND dialog = 0;
+    ui->Run([&] {
+        dialog = controls::CreateFrame(HWND_DESKTOP, client, WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR, "Seek", 100, 100,
+                                       300, 200, 0, 0, 3200);
+    });
+    layer_testing::WaitIdle();
+    ASSERT_NE(dialog, 0u);
+    EXPECT_TRUE(WinIsWindowVisible(dialog));
+    EXPECT_EQ(WinQueryWindowUShort(dialog, QWS_ID), 3200);
+    EXPECT_EQ(Text(WinWindowFromID(dialog, FID_TITLEBAR)), "Seek");
+    EXPECT_EQ(WinWindowFromID(dialog, FID_CLIENT), 0u);
+    EXPECT_EQ(WinWindowFromID(dialog, FID_SYSMENU), 0u);
+    RECTL area = controls::FrameClientRect(dialog);
+    EXPECT_EQ(area.xLeft, 3);
+    EXPECT_EQ(area.yBottom, 3);
+    EXPECT_EQ(area.xRight, 297);
+    EXPECT_EQ(area.yTop, 200 - 3 - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
+    EXPECT_EQ(PosRect(WinWindowFromID(dialog, FID_TITLEBAR)).yBottom, area.yTop);
+
+    // Sized for a client area, the frame leaves exactly that area.
+    for (ULONG style : {ULONG{FS_DLGBORDER}, ULONG{FS_BORDER}}) {
+        SIZEL size = controls::FrameSizeForClient(FCF_TITLEBAR, style, 240, 130);
+        HWND sized = 0;
+        ui->Run([&] {
+            sized = controls::CreateFrame(HWND_DESKTOP, 0, style, FCF_TITLEBAR, "x", 0, 0, size.cx, size.cy, 0, 0, 1);
+        });
+        RECTL r = controls::FrameClientRect(sized);
+        EXPECT_EQ(r.xRight - r.xLeft, 240);
+        EXPECT_EQ(r.yTop - r.yBottom, 130);
+    }
+
+    // WinCreateStdWindow without a client class makes the same kind of frame.
+    HWND none = 1;
+    ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+    HWND bare = 0;
+    ui->Run([&] { bare = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, nullptr, "Bare", 0, 0, 0, &none); });
+    ASSERT_NE(bare, 0u);
+    EXPECT_EQ(none, 0u);
+    EXPECT_TRUE(WinQueryWindowULong(bare, QWL_STYLE) & FS_DLGBORDER);
+    EXPECT_EQ(Text(WinWindowFromID(bare, FID_TITLEBAR)), "Bare");
+}
+
+}  // namespace
+}  // namespace frame_test
