@@ -47,6 +47,7 @@ struct HelpWindowInfo {
     std::string panelTitle;          // the panel's title ("Index", "Contents" for the lists)
     LONG focusLink = -1;             // the focused link of the text, or -1
     LONG topLine = 0;                // lines of the text scrolled off the top
+    std::vector<RECTL> links;        // each link's first box on the screen, where it is in view (else empty)
     std::vector<std::string> items;  // the list's entries (HelpView::Index, HelpView::Contents)
 };
 

@@ -253,6 +253,24 @@ void HelpTextPane::Follow(LONG link) {
     WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(hwnd_, QWS_ID), kFollowLink), MPFROMSHORT(panel));
 }
 
+std::vector<RECTL> HelpTextPane::LinkBoxesOnScreen() const {
+    RECTL r;
+    WinQueryWindowRect(hwnd_, &r);
+    LONG scroll = topRow_ * lineHeight_;
+    std::vector<RECTL> out;
+    for (const LayoutLink& link : layout_.Links()) {
+        const RECTL& b = link.boxes.front();
+        if (b.yBottom < scroll || b.yTop - scroll > r.yTop) {
+            out.push_back(RECTL{0, 0, 0, 0});
+            continue;
+        }
+        POINTL corners[2] = {{b.xLeft, r.yTop - (b.yTop - scroll)}, {b.xRight, r.yTop - (b.yBottom - scroll)}};
+        WinMapWindowPoints(hwnd_, HWND_DESKTOP, corners, 2);
+        out.push_back(RECTL{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
+    }
+    return out;
+}
+
 void HelpTextPane::Paint() {
     HPS hps = WinBeginPaint(hwnd_, 0, nullptr);
     RECTL r;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "api.h"
 #include "helpmgr/HelpLibrary.h"
@@ -35,6 +36,8 @@ public:
     void SetPanel(const Panel* panel, LONG topRow = 0);
     LONG TopRow() const { return topRow_; }
     LONG FocusLink() const { return focusLink_; }
+    // Each link's first box in screen coordinates; empty when it is out of view.
+    std::vector<RECTL> LinkBoxesOnScreen() const;
     // The pane and its scroll bar share rect (parent coordinates).
     void Place(const RECTL& rect);
     void Show(bool show);

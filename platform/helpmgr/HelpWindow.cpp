@@ -254,6 +254,7 @@ void HelpWindow::Raise() {
         previousActive_ = active != frame_ ? active : 0;
     }
     ULONG flags = SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE;
+    if (WinQueryWindowULong(frame_, QWL_STYLE) & WS_MINIMIZED) flags |= SWP_RESTORE;
     LONG x = 0, y = 0, cx = 0, cy = 0;
     if (!placed_) {
         LONG sx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), sy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
@@ -313,6 +314,7 @@ HelpWindowInfo HelpWindow::Info() const {
         info.panelTitle = current_.panel->title;
         info.focusLink = pane_ ? pane_->FocusLink() : -1;
         info.topLine = pane_ ? pane_->TopRow() : 0;
+        if (pane_) info.links = pane_->LinkBoxesOnScreen();
     } else if (current_.view != HelpView::None) {
         info.found = true;
         info.panelTitle = current_.view == HelpView::Index ? "Index" : "Contents";

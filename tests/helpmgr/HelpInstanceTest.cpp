@@ -235,3 +235,45 @@ TEST(HelpInstance, DestroyingTakesTheWindowAndTheFrameLinkAway) {
     WinSendMsg(host.Frame(), WM_HELP, MPFROMSHORT(10), MPFROM2SHORT(CMDSRC_MENU, 0));
     EXPECT_EQ(Shown(second).panel, 110u);
 }
+
+TEST(HelpWindow, ScrollsByKeysBringsTheMarkedLinkIntoViewAndFollowsAClick) {
+    std::string library = ".panel 100 Long\n";
+    for (int i = 1; i <= 80; ++i) library += "Line " + std::to_string(i) + ".\n\n";
+    library += "The end links to [[110]].\n.panel 110 Item ten\nTen.\n";
+    HelpHost host(library);
+    HELPINIT init = HelpHost::Init();
+    HWND instance = host.CreateHelp(&init);
+    WinSendMsg(instance, HM_EXT_HELP, 0, 0);
+    HelpWindowInfo top = Shown(instance);
+    ASSERT_EQ(top.panel, kExtPanel);
+    EXPECT_EQ(top.topLine, 0);
+    ASSERT_EQ(top.links.size(), 1u);
+    EXPECT_EQ(top.links[0].xRight, 0) << "the link lies below the window";
+
+    layer_testing::PressKey(VK_PAGEDOWN);
+    LONG page = Shown(instance).topLine;
+    EXPECT_GT(page, 5);
+    layer_testing::PressKey(VK_END);
+    LONG last = Shown(instance).topLine;
+    EXPECT_GT(last, page);
+    layer_testing::PressKey(VK_DOWN);
+    EXPECT_EQ(Shown(instance).topLine, last) << "not beyond the end";
+    layer_testing::PressKey(VK_UP);
+    EXPECT_EQ(Shown(instance).topLine, last - 1);
+    layer_testing::PressKey(VK_HOME);
+    EXPECT_EQ(Shown(instance).topLine, 0);
+
+    layer_testing::PressKey(VK_TAB);
+    HelpWindowInfo marked = Shown(instance);
+    EXPECT_EQ(marked.focusLink, 0);
+    EXPECT_GT(marked.topLine, 0) << "scrolled to the marked link";
+    ASSERT_GT(marked.links[0].xRight, 0) << "the link is in view";
+
+    const RECTL& box = marked.links[0];
+    layer_testing::Click((box.xLeft + box.xRight) / 2, (box.yBottom + box.yTop) / 2);
+    EXPECT_EQ(Shown(instance).panel, 110u);
+    layer_testing::PressKey(VK_BACKSPACE);
+    HelpWindowInfo back = Shown(instance);
+    EXPECT_EQ(back.panel, kExtPanel);
+    EXPECT_EQ(back.topLine, marked.topLine) << "Back returns to where the text was scrolled";
+}
