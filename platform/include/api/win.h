@@ -789,3 +789,10 @@ struct ENTRYFDATA {
 #define SB_SLIDERTRACK 5
 #define SB_SLIDERPOSITION 6
 #define SB_ENDSCROLL 7
+
+// ---- List boxes: insertion and search options (dialogs) ---------------------------------------
+#define LIT_SORTDESCENDING (-3)
+#define LIT_ERROR (-3)
+#define LSS_CASESENSITIVE 0x0001
+#define LSS_SUBSTRING 0x0002
+#define LSS_PREFIX 0x0004
