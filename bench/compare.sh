@@ -7,7 +7,7 @@
 #   find-nocase: ours=S s grep-iF=S s ratio=R
 # and the peak memory of the load. Each figure is the best of a few runs on
 # the cached file. Builds the Release benchmarks first if needed; runs
-# bench/paint.sh afterwards when it is there.
+# bench/paint.sh on the same build afterwards when it is there.
 #
 # Environment: MOXT_BENCH_BUILD (build folder, default build-bench),
 # MOXT_BENCH_SIZE (file size in bytes, default just under 1 GiB, never more
@@ -77,4 +77,8 @@ verdict=within; if [ "$peak" -gt "$limit" ]; then verdict=OVER; fi
 awk -v r="$peak" -v s="$size" -v l="$limit" -v v="$verdict" \
     'BEGIN { printf "load-peak: rss=%.1f MiB file=%.1f MiB limit=%.1f MiB %s\n", r / 1048576, s / 1048576, l / 1048576, v }'
 
-if [ -x "$here/paint.sh" ]; then "$here/paint.sh"; elif [ -f "$here/paint.sh" ]; then bash "$here/paint.sh"; fi
+# The paint figures, from the same Release build.
+if [ -f "$here/paint.sh" ]; then
+    ninja -C "$build" paint_bench >/dev/null 2>&1 || true
+    sh "$here/paint.sh" "$build" || echo "paint.sh failed" >&2
+fi
