@@ -270,6 +270,14 @@ MRESULT Key(HWND frame, MPARAM mp1, MPARAM mp2) {
     if (keyMenu && WinSendMsg(keyMenu, kMenuFrameKey, mp1, mp2)) return MRFROMLONG(TRUE);
     bool down = !(fs & KC_KEYUP);
     bool alt = (fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT));
+    // F1 asks for help: WM_HELP goes to the focus window, whose default
+    // processing passes it up to the frame, where a help manager listens.
+    if (down && vk == VK_F1 && !(fs & (KC_SHIFT | KC_CTRL | KC_ALT))) {
+        HWND focus = WinQueryFocus(HWND_DESKTOP);
+        if (!focus || win::TopLevelOf(focus) != frame) focus = WinWindowFromID(frame, FID_CLIENT);
+        WinSendMsg(focus ? focus : frame, WM_HELP, MPFROMSHORT(0), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        return MRFROMLONG(TRUE);
+    }
     if (down && alt && vk == VK_F4 && sys) {
         WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return MRFROMLONG(TRUE);

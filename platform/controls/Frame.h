@@ -22,7 +22,9 @@
 //   WM_CHAR (from its children) to the menu's keyboard handling: Alt alone or
 //                               F10 enters the action bar, Alt with a mnemonic
 //                               letter opens its pulldown or chooses the command;
-//                               Alt+Space opens the system menu, Alt+F4 closes
+//                               Alt+Space opens the system menu, Alt+F4 closes;
+//                               F1 sends WM_HELP (0, CMDSRC_ACCELERATOR) to the
+//                               focus window (the client when the focus is elsewhere)
 //   WM_MOUSEWHEEL               WM_VSCROLL SB_LINEUP / SB_LINEDOWN to the
 //                               client, one per line, with FID_VERTSCROLL
 //   WM_ACTIVATE                 repaints the title bar (SYSCLR_ACTIVETITLE or
