@@ -1,0 +1,248 @@
+// Help through the real program on the headless display: the lazily made
+// help instance, the Help menu, F1, Keys help and the Seek dialog's Help
+// button, with the help library present and missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/AppState.h"
+#include "app/Resources.h"
+#include "help/Help.h"
+#include "helpmgr/HelpLibrary.h"
+#include "helpmgr/HelpManager.h"
+#include "support/ProgramRun.h"
+
+using namespace testsupport;
+using helpmgr::HelpView;
+using helpmgr::HelpWindowInfo;
+
+namespace {
+
+// The program's own library, as the build puts it next to the program.
+void UseBuiltLibrary() { helpmgr::SetLibraryFolders({MOXTII_BINARY_DIR}); }
+
+void UseNoLibrary() {
+    std::string empty = TempDir() + "/no-help";
+    std::filesystem::create_directories(empty);
+    helpmgr::SetLibraryFolders({empty});
+}
+
+struct LibraryFolders {
+    ~LibraryFolders() { helpmgr::UseDefaultLibraryFolders(); }
+};
+
+bool Disabled(USHORT item) {
+    return WinSendMsg(menuWindow, MM_QUERYITEMATTR, MPFROM2SHORT(item, TRUE), MPFROMSHORT(MIA_DISABLED)) != nullptr;
+}
+
+std::vector<bool> HelpItemsDisabled() {
+    return {Disabled(IDM_HELPINDEX), Disabled(IDM_GENERALHELP), Disabled(IDM_USINGHELP), Disabled(IDM_KEYSHELP)};
+}
+
+HelpWindowInfo Shown() {
+    layer_testing::WaitIdle();
+    HWND instance = helpInstance;
+    return instance ? helpmgr::QueryHelpWindow(instance) : HelpWindowInfo{};
+}
+
+// Leaves menu mode, whatever is open.
+void CloseMenu() {
+    for (int i = 0; i < 2; ++i) layer_testing::PressKey(VK_ESC);
+    layer_testing::WaitIdle();
+}
+
+void ClickWindow(HWND hwnd) {
+    SWP swp;
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL centre{swp.cx / 2, swp.cy / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &centre, 1);
+    // No idle wait here: a click that makes one thread wait for another
+    // (help asked for from the Seek thread) leaves the layer busy meanwhile.
+    layer_testing::Click(centre.x, centre.y);
+}
+
+HWND OpenSeek() {
+    PressAltLetter('s');
+    HWND dialog = 0;
+    WaitUntil([&] { return (dialog = FindTopLevel("Seek")) != 0 && WinIsWindowVisible(dialog); });
+    return dialog;
+}
+
+}  // namespace
+
+TEST(Help, TheFirstOpeningOfTheHelpMenuMakesTheInstanceAndEnablesItsItems) {
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    ProgramRun run;
+    EXPECT_FALSE(helpCreated.load()) << "no help instance at start-up";
+    PressAltLetter('h');
+    EXPECT_TRUE(helpCreated.load());
+    EXPECT_NE(helpInstance.load(), 0u);
+    EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u);
+    EXPECT_EQ(HelpItemsDisabled(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_FALSE(Disabled(IDM_PRODUCTINFO));
+    EXPECT_EQ(WinQueryAnchorBlock(helpInstance), anchorBlock) << "the instance belongs to the main thread";
+    EXPECT_EQ(WinQueryHelpInstance(run.Frame()), helpInstance.load());
+
+    // The pulldown opens on "Help index": F1 there is the index, through
+    // HM_HELPSUBITEM_NOT_FOUND, since the subtable has no entry for it.
+    layer_testing::PressKey(VK_F1);
+    HelpWindowInfo index = Shown();
+    EXPECT_TRUE(index.visible);
+    EXPECT_EQ(index.view, HelpView::Index);
+    EXPECT_FALSE(index.items.empty());
+    layer_testing::PressKey(VK_ESC);
+    EXPECT_FALSE(Shown().visible);
+
+    // Keys help: the client answers HM_QUERY_KEYS_HELP with 61.
+    PressAltLetter('h');
+    layer_testing::InjectChar('k');
+    HelpWindowInfo keys = Shown();
+    EXPECT_TRUE(keys.visible);
+    EXPECT_EQ(keys.panel, 61u);
+    EXPECT_EQ(keys.title, "MOXT II Help - Keys");
+    layer_testing::SnapshotWindow(keys.frame, std::string(MOXTII_BINARY_DIR) + "/tests/help/help-keys.png");
+
+    // The help window's Esc gives the main window its activation back.
+    layer_testing::PressKey(VK_ESC);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), run.Frame());
+
+    HWND instance = helpInstance;
+    EXPECT_EQ(run.Close(), 0);
+    EXPECT_FALSE(helpCreated.load());
+    EXPECT_FALSE(WinIsWindow(0, instance)) << "closing destroys the instance";
+}
+
+struct MenuHelpCase {
+    const char* name;
+    std::vector<USHORT> keys;  // after F10 enters the action bar on "File"
+    ULONG panel;               // the panel F1 shows then
+};
+
+class HelpForMenuItems : public ::testing::TestWithParam<MenuHelpCase> {};
+
+TEST_P(HelpForMenuItems, F1OnTheHighlightedItemShowsItsPanel) {
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    ProgramRun run;
+    PressAltLetter('h');  // makes the instance
+    CloseMenu();
+    layer_testing::PressKey(VK_F10);
+    for (USHORT k : GetParam().keys) layer_testing::PressKey(k);
+    layer_testing::PressKey(VK_F1);
+    HelpWindowInfo shown = Shown();
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.view, HelpView::Panel);
+    EXPECT_EQ(shown.panel, GetParam().panel);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpForMenuItems,
+    ::testing::Values(MenuHelpCase{"File", {}, 10},
+                      MenuHelpCase{"Ascii", {VK_RIGHT, VK_RIGHT, VK_RIGHT}, 11},
+                      MenuHelpCase{"Hex", {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT}, 11},
+                      MenuHelpCase{"OpenFile", {VK_DOWN}, 11},
+                      MenuHelpCase{"Statistics", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN}, 33},
+                      // Not in the subtable: the client leaves it to the help manager, which shows the general help.
+                      MenuHelpCase{"GeneralHelp", {VK_LEFT, VK_DOWN, VK_DOWN}, 1},
+                      MenuHelpCase{"UsingHelp", {VK_LEFT, VK_DOWN, VK_DOWN, VK_DOWN}, 62}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, F1BeforeAnyOtherHelpShowsPanel60ThenContextHelp) {
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    ProgramRun run;
+    layer_testing::PressKey(VK_F1);
+    HelpWindowInfo first = Shown();
+    EXPECT_TRUE(helpCreated.load());
+    EXPECT_TRUE(first.visible);
+    EXPECT_EQ(first.panel, 60u);
+    layer_testing::PressKey(VK_ESC);
+    layer_testing::WaitIdle();
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), run.Client());
+    // Now the help manager answers F1 for the client, which the subtable
+    // lacks: the main window's extended help.
+    layer_testing::PressKey(VK_F1);
+    EXPECT_EQ(Shown().panel, 1u);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(Help, SeekHelpButtonFirstMakesTheInstanceOnTheMainThread) {
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    std::string path = WriteFile("seek-help.txt", "some text\n");
+    ProgramRun run({path});
+    HWND dialog = OpenSeek();
+    ASSERT_NE(dialog, 0u);
+    ClickWindow(WinWindowFromID(dialog, IDC_SEEK_HELP));
+    HelpWindowInfo shown = Shown();
+    EXPECT_TRUE(helpCreated.load());
+    EXPECT_EQ(WinQueryAnchorBlock(helpInstance), anchorBlock);
+    EXPECT_EQ(WinQueryAnchorBlock(shown.frame), anchorBlock) << "the help window is the main thread's too";
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.panel, 20u);
+    EXPECT_EQ(shown.title, "MOXT II Help - Search and the Seek dialog");
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(Help, WithoutTheLibraryEveryRequestShowsError12) {
+    LibraryFolders restore;
+    UseNoLibrary();
+    std::string path = WriteFile("no-help.txt", "text\n");
+    ProgramRun run({path});
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        PressAltLetter('h');
+        layer_testing::MessageBoxInfo box = WaitForMessageBox();
+        EXPECT_EQ(box.text, "Error 12 Cannot find Help");
+        EXPECT_EQ(box.caption, "moxtii.hlp");
+        EXPECT_EQ(box.style, static_cast<ULONG>(MB_OK | MB_ICONHAND));
+        ASSERT_TRUE(DismissMessageBox());
+        EXPECT_FALSE(helpCreated.load());
+        EXPECT_EQ(helpInstance.load(), 0u);
+        EXPECT_EQ(HelpItemsDisabled(), (std::vector<bool>{true, true, true, true}));
+        EXPECT_FALSE(Disabled(IDM_PRODUCTINFO));
+        CloseMenu();
+    }
+
+    // F1 and the Seek dialog's Help button: the error, then nothing.
+    layer_testing::PressKey(VK_F1);
+    EXPECT_EQ(WaitForMessageBox().text, "Error 12 Cannot find Help");
+    ASSERT_TRUE(DismissMessageBox());
+    HWND dialog = OpenSeek();
+    ASSERT_NE(dialog, 0u);
+    ClickWindow(WinWindowFromID(dialog, IDC_SEEK_HELP));
+    layer_testing::MessageBoxInfo box = WaitForMessageBox();
+    EXPECT_EQ(box.caption, "moxtii.hlp");
+    EXPECT_EQ(WinQueryAnchorBlock(box.hwnd), anchorBlock) << "shown by the main thread, where creation runs";
+    ASSERT_TRUE(DismissMessageBox());
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u);
+    for (HWND h : layer_testing::TopLevelWindows()) EXPECT_EQ(WindowText(h).rfind("MOXT II Help", 0), std::string::npos);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(HelpLibraryOfTheProgram, HoldsEveryPanelTheProgramNames) {
+    helpmgr::HelpLibrary library;
+    std::string error;
+    bool unreadable = false;
+    ASSERT_TRUE(library.Load(std::string(MOXTII_BINARY_DIR) + "/moxtii.hlp", &error, &unreadable)) << error;
+    // The panels the program asks for, and those its help tables name.
+    RegisterProgramResources();
+    std::vector<USHORT> named = {20, 33, 60, 61};
+    const HELPTABLEDEF* table = WinQueryHelpTableResource(0, ID_HELPTABLE);
+    ASSERT_NE(table, nullptr);
+    for (ULONG i = 0; i < table->count; ++i) {
+        named.push_back(table->entries[i].idExtPanel);
+        const HELPSUBTABLEDEF* sub = WinQueryHelpSubTableResource(0, table->entries[i].idSubTable);
+        ASSERT_NE(sub, nullptr);
+        for (ULONG e = 0; e < sub->count; ++e) named.push_back(sub->words[e * sub->entrySize + 1]);
+    }
+    for (USHORT id : named) EXPECT_NE(library.FindPanel(id), nullptr) << "panel " << id;
+    EXPECT_NE(library.UsingHelpPanel(), nullptr);
+    EXPECT_FALSE(library.Index().empty());
+    for (const auto& e : library.Index()) EXPECT_NE(library.FindPanel(e.panel), nullptr) << e.text;
+    for (const auto& p : library.Panels()) EXPECT_FALSE(p.paragraphs.empty()) << "panel " << p.id << " has no text";
+}
