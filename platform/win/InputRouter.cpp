@@ -255,6 +255,7 @@ using namespace win;
 BOOL WinSetFocus(HWND, HWND hwnd) {
     HWND old;
     HWND top = 0;
+    bool activate = false;
     {
         std::lock_guard<std::mutex> g(LayerLock());
         LayerState& s = State();
@@ -262,24 +263,18 @@ BOOL WinSetFocus(HWND, HWND hwnd) {
         if (hwnd && !w) return FALSE;
         old = s.focus;
         if (old == hwnd) return TRUE;
-        s.focus = hwnd;
         if (w) {
             Window* t = TopLevelLocked(w);
             t->lastFocus = hwnd;
-            if (s.active != t->hwnd && t->cls->name != "#4") top = t->hwnd;
+            top = t->hwnd;
+            activate = s.active != top && t->cls->name != "#4";
         }
+        if (!activate) s.focus = hwnd;
     }
+    // The focus moves into another top-level window: activating it gives the
+    // focus to its last focus, which is now this window.
+    if (activate) return WinSetActiveWindow(HWND_DESKTOP, top);
     if (old && WinIsWindow(0, old)) WinSendMsg(old, WM_SETFOCUS, MPFROMHWND(hwnd), MPFROMLONG(FALSE));
-    if (top) {
-        // Activating without moving the focus again.
-        std::lock_guard<std::mutex> g(LayerLock());
-        LayerState& s = State();
-        HWND prevActive = s.active;
-        s.active = top;
-        if (Window* t = FindWindowLocked(top); t && t->native && Backend()) Backend()->RaiseNativeWindow(top, true);
-        if (Window* p = FindWindowLocked(prevActive)) PostLocked(p->queue, prevActive, WM_ACTIVATE, MPFROMLONG(FALSE), MPFROMHWND(top));
-        if (Window* t = FindWindowLocked(top)) PostLocked(t->queue, top, WM_ACTIVATE, MPFROMLONG(TRUE), MPFROMHWND(top));
-    }
     if (hwnd && WinIsWindow(0, hwnd)) WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMLONG(TRUE));
     return TRUE;
 }
