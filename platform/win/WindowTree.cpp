@@ -279,10 +279,20 @@ BOOL WinDestroyWindow(HWND hwnd) {
     WinSendMsg(hwnd, WM_DESTROY, 0, 0);
     for (HWND c : Children(hwnd)) WinDestroyWindow(c);
 
+    HWND nextActive = 0;
+    {
     std::lock_guard<std::mutex> g(LayerLock());
     Window* w = FindWindowLocked(hwnd);
     if (!w) return TRUE;
     LayerState& s = State();
+    if (s.active == hwnd) {
+        // The activation passes to the owner's window, or else to the top
+        // shown window, as on a desktop.
+        Window* o = TopLevelLocked(FindWindowLocked(w->owner));
+        if (o && o != w && IsShowingLocked(o)) nextActive = o->hwnd;
+        for (Window* t : s.topLevels)
+            if (!nextActive && t != w && IsShowingLocked(t) && t->cls->name != "#4") nextActive = t->hwnd;
+    }
     if (w->parent) InvalidateInParentLocked(w);
     if (!w->parent) DestroyNativeLocked(w);
     w->destroyed = true;
@@ -296,6 +306,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
     if (s.active == hwnd) s.active = 0;
     s.windows.Remove(hwnd);
     delete w;
+    }
+    if (nextActive) WinSetActiveWindow(HWND_DESKTOP, nextActive);
     return TRUE;
 }
 

@@ -56,11 +56,13 @@ TEST(SeekDialog, FirstOpeningTypingFindsAndTheMiss) {
 
     // Typing goes to the entry field and enables Find; deleting disables it.
     layer_testing::TypeText("a");
+    layer_testing::WaitIdle();
     EXPECT_TRUE(FindEnabled(dialog));
     layer_testing::PressKey(VK_BACKSPACE);
     layer_testing::WaitIdle();
     EXPECT_FALSE(FindEnabled(dialog));
     layer_testing::TypeText("aa");
+    layer_testing::WaitIdle();
     EXPECT_TRUE(FindEnabled(dialog));
 
     // Enter in the entry field runs Find: overlapping hits, then the miss.
@@ -90,6 +92,7 @@ TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
     layer_testing::TypeText("74");
+    layer_testing::WaitIdle();
     WinSendDlgItemMsg(dialog, IDC_SEEK_HEX, BM_CLICK, 0, 0);
     layer_testing::WaitIdle();
     PressFind(dialog);
@@ -157,6 +160,7 @@ TEST(SeekDialog, EndingWhileTheSeekThreadShowsAMessageFinishesPromptly) {
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
     layer_testing::TypeText("zzz");
+    layer_testing::WaitIdle();
     layer_testing::PressKey(VK_NEWLINE);
     ASSERT_NE(WaitForMessageBox().hwnd, 0u);  // message 8, on the Seek thread
     auto start = std::chrono::steady_clock::now();
