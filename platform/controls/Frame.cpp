@@ -307,7 +307,9 @@ MRESULT Wheel(HWND frame, MPARAM mp1, MPARAM mp2) {
 
 void Activated(HWND frame, bool active) {
     if (HWND title = WinWindowFromID(frame, FID_TITLEBAR)) WinInvalidateRect(title, nullptr, FALSE);
-    if (!active) return;
+    // A WM_ACTIVATE that was posted may come after another window (a
+    // message box) has become active since: it is stale then.
+    if (!active || WinQueryActiveWindow(HWND_DESKTOP) != win::TopLevelOf(frame)) return;
     HWND focus = WinQueryFocus(HWND_DESKTOP);
     if (focus && win::TopLevelOf(focus) == win::TopLevelOf(frame)) return;
     HWND client = WinWindowFromID(frame, FID_CLIENT);

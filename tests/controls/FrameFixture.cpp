@@ -14,6 +14,7 @@ std::vector<Msg> record;        // guarded by recordLock
 CreateSeen createSeen;          // guarded by recordLock
 bool createReturned = false;    // UI thread only
 bool disableIndex = false;      // UI thread only
+bool boxOnInit = false;         // UI thread only
 
 void Record(Msg m) {
     std::lock_guard<std::mutex> g(recordLock);
@@ -48,6 +49,8 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             HWND menu = WinWindowFromID(WinQueryWindow(hwnd, QW_PARENT), FID_MENU);
             WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(kIndex, TRUE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
         }
+        if (boxOnInit && SHORT1FROMMP(mp1) == kHelp)
+            WinMessageBox(HWND_DESKTOP, hwnd, "Error 12 Cannot find Help", "help.hlp", 0, MB_OK | MB_ERROR);
         break;
     case WM_CHAR:
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP)) Record(Msg{msg, 0, LONGFROMMP(mp2)});
@@ -127,6 +130,7 @@ CreateSeen LastCreate() {
 }
 
 void DisableIndexOnInit(bool on) { disableIndex = on; }
+void MessageBoxOnInit(bool on) { boxOnInit = on; }
 
 UiThread::UiThread() {
     layer_testing::UseHeadlessDisplay();
@@ -161,6 +165,7 @@ UiThread::~UiThread() {
     layer_testing::ResetLayer();
     Take();
     disableIndex = false;
+    boxOnInit = false;
 }
 
 void UiThread::Run(const std::function<void()>& f) { WinSendMsg(runner_, WM_USER, MPFROMP(&f), 0); }

@@ -79,6 +79,9 @@ inline constexpr PCSZ kClientClass = "FrameTestClient";
 // While set, the client disables item kIndex whenever the Help pulldown is
 // about to open, as a program does from WM_INITMENU.
 void DisableIndexOnInit(bool on);
+// While set, the client shows a message box when the Help pulldown is about
+// to open, as a program does when it cannot prepare it.
+void MessageBoxOnInit(bool on);
 
 class UiThread {
 public:

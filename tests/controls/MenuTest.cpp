@@ -170,6 +170,23 @@ TEST_F(MenuTest, OwnerPreparesThePulldownBeforeItOpens) {
     EXPECT_TRUE(InMenuMode(menu));
 }
 
+TEST_F(MenuTest, AMessageBoxWhilePreparingThePulldownLeavesTheMenuUsable) {
+    MessageBoxOnInit(true);
+    ClickItem(kHelp);
+    layer_testing::MessageBoxInfo box = layer_testing::CurrentMessageBox();
+    ASSERT_NE(box.hwnd, 0u);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u) << "the box can be clicked";
+    ClickAt(Centre(ScreenRect(box.hwnd)));  // on the text: nothing happens
+    layer_testing::PressKey(VK_ENTER);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u);
+    EXPECT_TRUE(InMenuMode(menu));
+    EXPECT_TRUE(WinIsWindowVisible(Pulldown(kHelp))) << "the pulldown opens after the box";
+    ClickItem(kAbout);
+    EXPECT_EQ(Heard(), (std::vector<Msg>{InitMenu(kHelp), Command(kAbout)}));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+}
+
 TEST_F(MenuTest, ItemMessages) {
     auto send = [&](ULONG msg, MPARAM mp1, MPARAM mp2) { return LONGFROMMR(WinSendMsg(menu, msg, mp1, mp2)); };
     EXPECT_EQ(send(MM_QUERYITEMCOUNT, 0, 0), 4u);
