@@ -50,11 +50,12 @@ private:
             HWND helper = WinCreateWindow(HWND_OBJECT, "DialogTestHelper", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr,
                                           nullptr);
             {
+                // Notified under the lock: the waiter's condition variable lives on its stack.
                 std::lock_guard<std::mutex> g(m);
                 helper_ = helper;
                 ready = true;
+                cv.notify_all();
             }
-            cv.notify_all();
             QMSG q;
             for (;;) {
                 if (!WinGetMsg(hab, &q, 0, 0, 0)) {
