@@ -37,6 +37,13 @@ std::vector<TID> endedThreads;
 
 constexpr ULONG kSeekStack = 16384;  // the layer raises it to its minimum
 
+// Vertical scrolling on the main thread writes the start offset too, under
+// the view lock.
+void SetStartOffsetToZero() {
+    std::lock_guard<std::recursive_mutex> view(ViewLock());
+    SearchState.startOffset = 0;
+}
+
 void ReadControls(HWND dialog) {
     WinQueryDlgItemText(dialog, IDC_SEEK_ENTRY, 255, SearchState.patternText);
     if (WinSendDlgItemMsg(dialog, IDC_SEEK_HEX, BM_QUERYCHECK, 0, 0))
@@ -126,7 +133,7 @@ MRESULT SeekDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         HWND entry = WinWindowFromID(dialog, IDC_SEEK_ENTRY);
         WinSetWindowText(entry, SearchState.patternText);
         WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, static_cast<USHORT>(std::strlen(SearchState.patternText))), 0);
-        SearchState.startOffset = 0;
+        SetStartOffsetToZero();
         USHORT radio = SearchState.kind == SearchKind::Hex                  ? IDC_SEEK_HEX
                        : SearchState.kind == SearchKind::AsciiCaseSensitive ? IDC_SEEK_ASCII
                                                                             : IDC_SEEK_NOCASE;
@@ -138,7 +145,7 @@ MRESULT SeekDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == IDC_SEEK_ENTRY && SHORT2FROMMP(mp1) == EN_CHANGE) {
             WinEnableWindow(WinWindowFromID(dialog, DID_OK), WinQueryDlgItemTextLength(dialog, IDC_SEEK_ENTRY) > 0);
-            SearchState.startOffset = 0;
+            SetStartOffsetToZero();
         }
         return 0;
     case WM_CHAR: {
