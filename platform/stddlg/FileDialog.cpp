@@ -24,6 +24,9 @@ namespace {
 // The list's item handle of "..".
 constexpr ULONG kParentItem = 0xFFFFFFFF;
 constexpr LONG kMaxPath = CCHMAXPATH - 1;
+// The name field holds more than a path may have, so that a longer path
+// (typed or pasted) is refused whole instead of being cut at the field.
+constexpr LONG kNameLimit = 4 * CCHMAXPATH - 1;
 
 std::mutex dialogsLock;
 std::map<HWND, FileDialog*> dialogs;  // open file dialogs by frame
@@ -139,7 +142,7 @@ MRESULT FileDialog::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void FileDialog::Initialise() {
-    WinSendDlgItemMsg(dialog_, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(kMaxPath), 0);
+    WinSendDlgItemMsg(dialog_, DID_FILENAME_ED, EM_SETTEXTLIMIT, MPFROMSHORT(kNameLimit), 0);
     Place();
     std::string given(record_->szFullFile, strnlen(record_->szFullFile, sizeof record_->szFullFile));
     std::string folder = CurrentFolder(), name;
@@ -261,7 +264,7 @@ void FileDialog::SetEntryText(const std::string& name) {
 }
 
 std::string FileDialog::EntryText() const {
-    char buffer[CCHMAXPATH + 1];
+    char buffer[kNameLimit + 1];
     WinQueryDlgItemText(dialog_, DID_FILENAME_ED, sizeof buffer, buffer);
     return buffer;
 }

@@ -15,6 +15,7 @@
 #include "controls/DialogHarness.h"
 #include "gpi/Gpi.h"
 #include "stddlg/FileDialog.h"
+#include "win/Win.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;
@@ -258,7 +259,19 @@ TEST_F(FileDialogTest, APathTooLongIsRefusedNotCut) {
     WaitIdle();
     EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u);
     EXPECT_FALSE(finished_);
-    // One byte less fits.
+    // Pasted, a longer path is refused whole rather than cut to fit.
+    std::string typed = TextOf(Item(stddlg::DID_FILENAME_ED));
+    win::SetClipboardText(Root() + "/" + std::string(300, 'p'));
+    TypeName("");
+    layer_testing::InjectChar('v', KC_CTRL);
+    PressKey(VK_NEWLINE);
+    WaitIdle();
+    EXPECT_EQ(layer_testing::CurrentMessageBox().text, "The path is too long.");
+    PressKey(VK_NEWLINE);
+    WaitIdle();
+    EXPECT_FALSE(finished_);
+    // One byte less than the first fits.
+    TypeName(typed);
     PressKey(VK_BACKSPACE);
     PressKey(VK_NEWLINE);
     ASSERT_TRUE(WaitFinished());
