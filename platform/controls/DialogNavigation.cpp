@@ -144,6 +144,11 @@ bool DialogNavigator::Key(MPARAM mp1, MPARAM mp2) {
     case VK_ESC:
         WinSendMsg(dialog_, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
         return true;
+    case VK_F4:
+        // As the desktop's close button: the dialog hears WM_CLOSE.
+        if (!(fs & KC_ALT)) return false;
+        WinPostMsg(dialog_, WM_CLOSE, 0, 0);
+        return true;
     default: break;
     }
     if (!ch || ch < 0x20 || (fs & KC_CTRL)) return false;

@@ -7,6 +7,8 @@
 //   Enter              presses the focused push button, else the default
 //                      one (BS_DEFAULT)
 //   Esc                WM_COMMAND(DID_CANCEL, CMDSRC_OTHER) to the dialog
+//   Alt+F4             WM_CLOSE to the dialog (which the default procedure
+//                      turns into DID_CANCEL)
 //   Alt+letter         the item whose text marks the letter with "~" (the
 //                      letter alone while the focus is on a button): a
 //                      button is pressed, a static gives the focus to the

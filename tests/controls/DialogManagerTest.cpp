@@ -249,6 +249,7 @@ TEST_F(DialogManagerTest, UnhandledCommandsDismissTheModalDialogWithTheirId) {
         {"Esc", [](HWND) { PressKey(VK_ESC); }, DID_CANCEL},
         {"click on Two", [](HWND d) { ClickWindow(WinWindowFromID(d, ID_TWO)); }, ID_TWO},
         {"close", [](HWND d) { WinPostMsg(d, WM_CLOSE, 0, 0); }, DID_CANCEL},
+        {"Alt+F4", [](HWND) { PressKey(VK_F4, KC_ALT); }, DID_CANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
