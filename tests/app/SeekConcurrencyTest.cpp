@@ -47,7 +47,7 @@ void ExpectConsistentView() {
 void OpenFileThroughDialog(const std::string& path) {
     WinPostMsg(clientWindow, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPFROM2SHORT(CMDSRC_MENU, 0));
     HWND dialog = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = WinQueryActiveWindow(HWND_DESKTOP)) != 0 && dialog != frameWindow; }));
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindTopLevel("Open")) != 0 && WinQueryActiveWindow(HWND_DESKTOP) == dialog; }));
     layer_testing::TypeText(path);
     layer_testing::PressKey(VK_NEWLINE);
     ASSERT_TRUE(WaitUntil([&] { return !WinIsWindow(0, dialog) || !WinIsWindowVisible(dialog); }));
