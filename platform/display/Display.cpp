@@ -5,10 +5,7 @@
 
 #include "display/headless/HeadlessBackend.h"
 
-#if __has_include("display/sdl/SdlBackend.h")
 #include "display/sdl/SdlBackend.h"
-#define MOXT_HAVE_SDL 1
-#endif
 
 namespace display {
 
@@ -32,9 +29,7 @@ Backend* OpenBackend(InputSink* sink) {
     if (headlessChosen) {
         b = std::make_unique<HeadlessBackend>(headlessSize.cx, headlessSize.cy);
     } else {
-#ifdef MOXT_HAVE_SDL
         b = CreateSdlBackend();
-#endif
     }
     if (!b || !b->Open(sink)) return nullptr;
     current = std::move(b);
