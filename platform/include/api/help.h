@@ -14,7 +14,7 @@
 struct HELPINIT {
     ULONG cb;
     ULONG ulReturnCode;         // out: HMERR_*
-    PCSZ pszTutorialName;       // not supported: must be null
+    PCSZ pszTutorialName;       // not supported here: ignored
     ULONG phtHelpTable;         // 0xFFFF0000 | resource id of the help table
     HMODULE hmodHelpTableModule;
     HMODULE hmodAccelActionBarModule;
@@ -57,7 +57,7 @@ struct HELPINIT {
 #define HMERR_OPEN_LIB 0x00001002        // the library was not found or cannot be read
 #define HMERR_NO_HELP_TABLE 0x00001003   // the help table resource is missing
 #define HMERR_INVALID_LIB 0x00001004     // the library is malformed
-#define HMERR_INVALID_INIT 0x00001005    // a bad HELPINIT (null, too short, a tutorial asked for)
+#define HMERR_INVALID_INIT 0x00001005    // a HELPINIT shorter than 44 bytes
 #define HMERR_NO_PANEL 0x00001006        // the library lacks the panel asked for
 #define HMERR_NO_QUEUE 0x00001007        // the calling thread has no message queue
 
