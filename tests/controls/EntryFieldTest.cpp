@@ -70,6 +70,14 @@ TEST_F(EntryFieldTest, EveryChangeOfTheTextIsAnnounced) {
     EXPECT_EQ(Changes(), 1);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(Item(ID_ENTRY), EM_QUERYCHANGED, 0, 0)), 1u);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(Item(ID_ENTRY), EM_QUERYCHANGED, 0, 0)), 0u);
+    // The owner also hears the focus come and go.
+    PressKey(VK_TAB);
+    WaitIdle();
+    PressKey(VK_TAB, KC_SHIFT);
+    WaitIdle();
+    std::vector<std::string> lines = Heard().Take();
+    EXPECT_EQ(CountOf(lines, ID_ENTRY, EN_KILLFOCUS), 1);
+    EXPECT_EQ(CountOf(lines, ID_ENTRY, EN_SETFOCUS), 1);
 }
 
 TEST_F(EntryFieldTest, EditingKeys) {
