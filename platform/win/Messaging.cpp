@@ -162,10 +162,13 @@ MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             HandleSentLocked(lock, self);
             continue;
         }
-        if (self)
+        if (self) {
+            self->blockedInSend = true;
             self->wake.wait(lock);
-        else
+            self->blockedInSend = false;
+        } else {
             privateWake.wait(lock);
+        }
     }
     if (!m.done) {
         // Still queued at a destroyed queue: nothing refers to it any more.
@@ -225,12 +228,16 @@ void ResetForTests() {
 bool AllQueuesIdle() {
     std::lock_guard<std::mutex> g(LayerLock());
     bool idle = true;
+    // A thread blocked in a send can do nothing until its receiver answers;
+    // it is idle when nothing is sent to it meanwhile.
     State().queues.ForEach([&](MessageQueue* q) {
-        if (!q->waiting || !q->sent.empty() || !q->posted.empty()) idle = false;
+        if (!q->sent.empty()) idle = false;
+        else if (q->blockedInSend) return;
+        else if (!q->waiting || !q->posted.empty()) idle = false;
     });
     if (idle) {
         State().queues.ForEach([&](MessageQueue* q) {
-            if (FindPaintLocked(q, State().topLevels)) idle = false;
+            if (!q->blockedInSend && FindPaintLocked(q, State().topLevels)) idle = false;
         });
     }
     return idle;
@@ -450,6 +457,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON3DOWN:
         return DefaultMouse(hwnd, msg, mp1, mp2);
     case WM_ERASEBACKGROUND:
+        return 0;
+    case WM_PRESPARAMCHANGED:
+        // A window without its own handling is drawn anew in the new colours or font.
+        WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     default:
         return 0;

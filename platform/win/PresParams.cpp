@@ -49,6 +49,20 @@ std::string PresParamFont(HWND hwnd) {
 
 using namespace win;
 
+namespace {
+
+// The window and every descendant that inherits the value of id from it,
+// in tree order; the lock must be held.
+void InheritorsLocked(Window* w, ULONG id, std::vector<HWND>& out, bool self) {
+    if (!self && w->presParams.count(id)) return;
+    out.push_back(w->hwnd);
+    for (Window* c : w->children) InheritorsLocked(c, id, out, false);
+}
+
+}  // namespace
+
+// Each window that sees a new value hears of it and decides itself whether
+// to repaint (the default procedure does): the layer invalidates nothing.
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value) {
     std::vector<HWND> told;
     {
@@ -57,20 +71,9 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value) {
         if (!w || (!value && size)) return FALSE;
         const BYTE* p = static_cast<const BYTE*>(value);
         w->presParams[id].assign(p, p + size);
-        // The window and every descendant that inherits the value hear of it.
-        struct Walk {
-            static void Do(Window* w, ULONG id, std::vector<HWND>& out, bool self) {
-                if (!self && w->presParams.count(id)) return;
-                out.push_back(w->hwnd);
-                for (Window* c : w->children) Do(c, id, out, false);
-            }
-        };
-        Walk::Do(w, id, told, true);
+        InheritorsLocked(w, id, told, true);
     }
-    for (HWND h : told) {
-        WinInvalidateRect(h, nullptr, FALSE);
-        WinSendMsg(h, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
-    }
+    for (HWND h : told) WinSendMsg(h, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
     return TRUE;
 }
 
@@ -96,12 +99,13 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* foundId, ULONG s
 }
 
 BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
+    std::vector<HWND> told;
     {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(hwnd);
         if (!w || !w->presParams.erase(id)) return FALSE;
+        InheritorsLocked(w, id, told, true);
     }
-    WinInvalidateRect(hwnd, nullptr, TRUE);
-    WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
+    for (HWND h : told) WinSendMsg(h, WM_PRESPARAMCHANGED, MPFROMLONG(id), 0);
     return TRUE;
 }

@@ -44,8 +44,8 @@ void ExpectConsistentView() {
     }
 }
 
-void OpenFileThroughDialog(const std::string& path) {
-    WinPostMsg(clientWindow, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPFROM2SHORT(CMDSRC_MENU, 0));
+void OpenFileThroughDialog(HWND client, const std::string& path) {
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPFROM2SHORT(CMDSRC_MENU, 0));
     HWND dialog = 0;
     ASSERT_TRUE(WaitUntil([&] { return (dialog = FindTopLevel("Open")) != 0 && WinQueryActiveWindow(HWND_DESKTOP) == dialog; }));
     layer_testing::TypeText(path);
@@ -69,16 +69,16 @@ TEST(SeekConcurrency, FindsOnTheSeekThreadWhileTheMainThreadScrollsSwitchesAndLo
     for (int round = 0; round < 6; ++round) {
         for (int i = 0; i < 40; ++i) {
             WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(i % 9 == 8 ? IDC_SEEK_HOME : DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-            WinPostMsg(clientWindow, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, i % 3 == 0 ? SB_PAGEDOWN : SB_LINEUP));
+            WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, i % 3 == 0 ? SB_PAGEDOWN : SB_LINEUP));
             if (i % 10 == 0)
-                WinPostMsg(clientWindow, WM_COMMAND, MPFROMSHORT(i % 20 == 0 ? IDM_HEX : IDM_ASCII), MPFROM2SHORT(CMDSRC_MENU, 0));
-            if (i % 16 == 0) WinPostMsg(clientWindow, WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(37 * i, SB_SLIDERTRACK));
+                WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(i % 20 == 0 ? IDM_HEX : IDM_ASCII), MPFROM2SHORT(CMDSRC_MENU, 0));
+            if (i % 16 == 0) WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(37 * i, SB_SLIDERTRACK));
         }
         ASSERT_TRUE(layer_testing::WaitIdle(20000));
         // A Find past the end of a shorter file reports the miss; dismiss it.
         while (layer_testing::CurrentMessageBox().hwnd) ASSERT_TRUE(DismissMessageBox());
         ExpectConsistentView();
-        OpenFileThroughDialog(round % 2 == 0 ? b : a);
+        OpenFileThroughDialog(run.Client(), round % 2 == 0 ? b : a);
         ExpectConsistentView();
     }
     EXPECT_EQ(run.Close(), 0);

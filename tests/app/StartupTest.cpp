@@ -57,7 +57,7 @@ TEST_P(StartupFailure, ShowsError21WithTheArgumentAsCaptionAndKeepsRunning) {
     EXPECT_EQ(box.caption, c.caption);
     EXPECT_EQ(box.style, static_cast<ULONG>(MB_OK | MB_ICONHAND));
     ASSERT_TRUE(DismissMessageBox());
-    ASSERT_TRUE(WaitUntil([] { return frameWindow && WinIsWindowVisible(frameWindow); }));
+    ASSERT_TRUE(WaitUntil([&] { return WinIsWindowVisible(run.Frame()) != 0; }));
     EXPECT_EQ(FileBuffer.dataSize, 0u);
     EXPECT_TRUE(run.Running());
     EXPECT_EQ(run.Close(), 0);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Startup, EmptyArgumentKeepsTheProgramTitle) {
     ProgramRun run({""});
     ASSERT_TRUE(DismissMessageBox());
-    ASSERT_TRUE(WaitUntil([] { return frameWindow && WinIsWindowVisible(frameWindow); }));
+    ASSERT_TRUE(WaitUntil([&] { return WinIsWindowVisible(run.Frame()) != 0; }));
     EXPECT_EQ(WindowText(run.Frame()), "Moxt II");
     EXPECT_EQ(run.Close(), 0);
 }

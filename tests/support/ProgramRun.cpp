@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -25,12 +26,11 @@ ProgramRun::ProgramRun(std::vector<std::string> args) : args_(std::move(args)) {
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
     running_ = true;
-    clientWindow = 0;
     thread_ = std::thread([this] {
         exitCode_ = MoxtMain(static_cast<int>(args_.size()), argv_.data());
         running_ = false;
     });
-    WaitUntil([this] { return !running_ || (clientWindow && WinIsWindowVisible(frameWindow)) || layer_testing::CurrentMessageBox().hwnd; }, 10000);
+    WaitUntil([this] { return !running_ || WinIsWindowVisible(Frame()) || layer_testing::CurrentMessageBox().hwnd; }, 10000);
     layer_testing::WaitIdle();
 }
 
@@ -45,7 +45,7 @@ ProgramRun::~ProgramRun() {
 }
 
 int ProgramRun::Close(int timeoutMs) {
-    if (running_ && clientWindow) WinPostMsg(clientWindow, WM_CLOSE, 0, 0);
+    if (running_ && Client()) WinPostMsg(Client(), WM_CLOSE, 0, 0);
     return WaitForExit(timeoutMs);
 }
 
@@ -57,8 +57,19 @@ int ProgramRun::WaitForExit(int timeoutMs) {
     return exitCode_;
 }
 
-HWND ProgramRun::Frame() const { return frameWindow; }
-HWND ProgramRun::Client() const { return clientWindow; }
+HWND ProgramRun::Frame() const {
+    HWND windows[64];
+    ULONG n = std::min<ULONG>(WinQueryTopLevelWindows(windows, 64), 64);
+    char cls[16];
+    for (ULONG i = 0; i < n; ++i) {
+        if (!WinWindowFromID(windows[i], FID_CLIENT)) continue;
+        HWND client = WinWindowFromID(windows[i], FID_CLIENT);
+        if (WinQueryClassName(client, sizeof cls, cls) && std::string(cls) == "CLIENT") return windows[i];
+    }
+    return 0;
+}
+
+HWND ProgramRun::Client() const { return WinWindowFromID(Frame(), FID_CLIENT); }
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -2,6 +2,7 @@
 // display, so that a test can drive it with input and look at its windows.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,6 +27,8 @@ public:
     // Waits for the program to end by itself; -1 after the timeout.
     int WaitForExit(int timeoutMs = 10000);
     bool Running() const { return running_; }
+    // Read through the layer (never the program's globals), so that the
+    // test thread sees them safely.
     HWND Frame() const;
     HWND Client() const;
 
@@ -33,7 +36,7 @@ private:
     std::vector<std::string> args_;
     std::vector<char*> argv_;
     std::thread thread_;
-    volatile bool running_ = false;
+    std::atomic<bool> running_{false};
     int exitCode_ = -1;
 };
 
