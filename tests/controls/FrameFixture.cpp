@@ -145,11 +145,12 @@ UiThread::UiThread() {
         WinRegisterClass(hab, "FrameTestRunner", RunnerProc, 0, 0);
         HWND runner = WinCreateWindow(HWND_OBJECT, "FrameTestRunner", nullptr, 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
         {
+            // Notified under the lock: the constructor's m and cv end as soon as it returns.
             std::lock_guard<std::mutex> g(m);
             runner_ = runner;
             ready = true;
+            cv.notify_all();
         }
-        cv.notify_all();
         QMSG qmsg;
         while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
         WinDestroyMsgQueue(queue);
