@@ -32,6 +32,8 @@ public:
     // queued right after it, or null. Returns true when next belonged to
     // ev (the text of the key) and the caller must take it off the queue.
     bool Handle(const SDL_Event& ev, const SDL_Event* next);
+    // The key's down went to the sink and its up has not yet.
+    bool IsHeld(SDL_Scancode key) const { return key < SDL_NUM_SCANCODES && held_[key].reported; }
 
     // KC_SHIFT, KC_CTRL and KC_ALT of an SDL modifier state.
     static ULONG KcFlags(Uint16 mod);

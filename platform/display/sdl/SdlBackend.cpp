@@ -150,7 +150,10 @@ void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
         // Without a window manager SDL hands the focus to every window it
         // shows; a menu must give it back, or the keyboard dies with it.
         if (show && w->popup() && !windowManager_)
-            if (NativeWindow* owner = Find(focused_); owner && owner->shown()) SDL_SetWindowInputFocus(owner->window());
+            if (NativeWindow* owner = Find(focused_); owner && owner->shown()) {
+                SDL_SetWindowInputFocus(owner->window());
+                bounceUntil_ = SDL_GetTicks() + 250;
+            }
         if (!show) return;
         bool activate = activateWhenShown_.erase(windowId) > 0;
         if (activate || !w->popup()) Raise(*w, activate);
@@ -356,6 +359,12 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // Handing the focus back from a menu makes SDL release every held
+        // key and press it again; the keys never moved, so the sink must not
+        // hear of it (a lone Alt would close the menu just opened).
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) && !ev.key.repeat)
+            break;
+        [[fallthrough]];
     case SDL_TEXTINPUT: {
         // The text of a key press is already queued behind its key event.
         SDL_Event next;

@@ -106,6 +106,7 @@ private:
     std::set<ULONG> dirty_;                                    // windows presented since the last flush
     std::set<ULONG> activateWhenShown_;                        // activated while hidden: take the focus on showing
     ULONG focused_ = 0;                                        // the window last given or seen taking the focus
+    Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
     SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its wait only while a window exists
     std::unique_ptr<X11Desktop> desktop_;                      // what SDL cannot say about X
     bool windowManager_ = false;                               // a window manager runs (none under Xvfb)

@@ -1,0 +1,162 @@
+// The real program on a private X server: started on fixture files, driven
+// with xdotool, checked in screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "e2e/ViewerProcess.h"
+#include "support/Xvfb.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string Hex2(unsigned v) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
+    return b;
+}
+
+// The hex row of 16 bytes at an offset, as the viewer writes it.
+std::string HexRow(unsigned offset, const std::string& bytes) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%04X %04X  = ", offset >> 16, offset & 0xFFFF);
+    std::string row = head;
+    for (size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 12) row += ' ';
+        if (i == 8) row += ". ";
+        row += Hex2(static_cast<unsigned char>(bytes[i])) + " ";
+    }
+    row.resize(66, ' ');
+    for (size_t i = 0; i < 16; ++i) {
+        unsigned char c = bytes[i];
+        row += c < 0x20 ? '~' : static_cast<char>(c);
+        if (i == 3 || i == 7 || i == 11) row += ' ';
+    }
+    return row;
+}
+
+class ViewerE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new testsupport::Xvfb();
+        started_ = server_->Start(1280, 1024);
+        dir_ = std::filesystem::temp_directory_path() / ("moxtii-e2e-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_ / "config");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        std::filesystem::remove_all(dir_);
+    }
+    void SetUp() override { ASSERT_TRUE(started_) << server_->error(); }
+
+    static std::string Fixture(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Config() { return (dir_ / "config").string(); }
+
+    static testsupport::Xvfb* server_;
+    static bool started_;
+    static std::filesystem::path dir_;
+};
+
+testsupport::Xvfb* ViewerE2E::server_ = nullptr;
+bool ViewerE2E::started_ = false;
+std::filesystem::path ViewerE2E::dir_;
+
+}  // namespace
+
+TEST_F(ViewerE2E, AHexFileShowsItsRowOnTheEightPixelGridBlackOnWhite) {
+    std::string bytes("ABCDEFGHIJKLMN\x7F", 15);
+    bytes += '\0';
+    std::string path = Fixture("sixteen.bin", bytes);
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    testsupport::Screenshot shot = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-hex.png").string());
+    int x = 0, y = 0;
+    Pattern row = RenderHexText(HexRow(0, bytes));
+    ASSERT_EQ(row.width, 85 * 8) << "every byte of the row is 8 pixels wide";
+    ASSERT_TRUE(FindPattern(shot, row, &x, &y)) << "the hex row appears exactly as drawn in System Monospaced";
+    // The page's background is white and the text black.
+    EXPECT_EQ(shot.At(x + row.width + 20, y + 8), 0xFFFFFFu);
+    EXPECT_EQ(shot.At(x + 2, y + 40), 0xFFFFFFu) << "nothing below the only row";
+    bool black = false;
+    for (int i = 0; i < row.width && !black; ++i)
+        for (int j = 0; j < row.height && !black; ++j) black = shot.At(x + i, y + j) == 0x000000u;
+    EXPECT_TRUE(black);
+    EXPECT_EQ(viewer.CloseByMenu(), 0);
+}
+
+TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
+    // Lines of exactly 16 bytes, so that a text line is also a hex row.
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        char line[17];
+        std::snprintf(line, sizeof line, "row %04d abcdef\n", i);
+        text += line;
+    }
+    std::string path = Fixture("rows.txt", text);
+    ViewerProcess viewer({}, Config(), "^Moxt II$");
+    ASSERT_TRUE(viewer.Started());
+    testsupport::PressKeys("alt+f");
+    usleep(300000);
+    testsupport::PressKeys("o");
+    ASSERT_TRUE(WaitForWindow("^Open$"));
+    usleep(300000);
+    testsupport::TypeText(path);
+    testsupport::PressKeys("Return");
+    ASSERT_TRUE(WaitForWindow("^MOXTII - " + path + "$")) << "the title names the file";
+    testsupport::PressKeys("Next");
+    usleep(300000);
+    testsupport::Screenshot text1 = SettledScreenshot();
+    // Which row is at the top after a page: find it in text mode.
+    int topRow = -1, x = 0, y = 0, bestY = 1 << 30;
+    for (int i = 0; i < 120; ++i) {
+        int px, py;
+        if (FindPattern(text1, RenderDefaultText(text.substr(i * 16, 15)), &px, &py) && py < bestY) {
+            bestY = py;
+            topRow = i;
+        }
+    }
+    ASSERT_GT(topRow, 0) << "page down moved the view";
+    testsupport::PressKeys("alt+x");
+    testsupport::Screenshot hex = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-modes.png").string());
+    EXPECT_TRUE(FindPattern(hex, RenderHexText(HexRow(topRow * 16, text.substr(topRow * 16, 16))), &x, &y))
+        << "hex mode keeps the place: the same row is at the top";
+    EXPECT_LT(y, bestY + 20);
+    testsupport::PressKeys("alt+a");
+    testsupport::Screenshot back = SettledScreenshot();
+    int bx, by;
+    EXPECT_TRUE(FindPattern(back, RenderDefaultText(text.substr(topRow * 16, 15)), &bx, &by)) << "back in text mode";
+    EXPECT_EQ(by, bestY);
+    EXPECT_EQ(viewer.CloseByMenu(), 0);
+}
+
+TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "plain line number " + std::to_string(i) + "\n";
+    text += "here is the needle we look for\n";
+    for (int i = 0; i < 50; ++i) text += "more filler text " + std::to_string(i) + "\n";
+    std::string path = Fixture("needle.txt", text);
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    testsupport::PressKeys("alt+s");
+    ASSERT_TRUE(WaitForWindow("^Seek$"));
+    usleep(300000);
+    testsupport::TypeText("needle");
+    testsupport::PressKeys("Return");
+    testsupport::Screenshot shot = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-seek.png").string());
+    int x, y, fx, fy;
+    ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y)) << "the view moved to the hit";
+    EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy)) << "the start of the file is gone";
+    testsupport::PressKeys("Escape");
+    usleep(300000);
+    EXPECT_EQ(viewer.CloseByMenu(), 0);
+}

@@ -1,0 +1,158 @@
+#include "e2e/ViewerProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "api.h"
+#include "gpi/Gpi.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Pattern Render(const std::string& text, const FATTRS* font) {
+    const LONG width = 8 * static_cast<LONG>(text.size()) + 64;
+    const LONG height = 32;
+    gpi::Surface surface(width, height);
+    HPS hps = gpi::CreatePresentationSpace(&surface, POINTL{0, 0}, {RECTL{0, 0, width, height}}, "");
+    RECTL all{0, 0, width, height};
+    WinFillRect(hps, &all, CLR_WHITE);
+    if (font) {
+        GpiCreateLogFont(hps, nullptr, 10, font);
+        GpiSetCharSet(hps, 10);
+    }
+    FONTMETRICS fm;
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    CHARBUNDLE cb{CLR_BLACK, CLR_WHITE, FM_OVERPAINT, BM_OVERPAINT};
+    GpiSetAttrs(hps, PRIM_CHAR, CBB_COLOR | CBB_BACK_COLOR | CBB_MIX_MODE | CBB_BACK_MIX_MODE, 0, &cb);
+    LONG lineHeight = fm.lExternalLeading + fm.lMaxBaselineExt;
+    POINTL at{0, height - lineHeight + fm.lMaxDescender};
+    GpiCharStringAt(hps, &at, static_cast<LONG>(text.size()), text.c_str());
+    POINTL end;
+    GpiQueryCurrentPosition(hps, &end);
+    gpi::DestroyPresentationSpace(hps);
+    Pattern p;
+    p.width = end.x;
+    p.height = lineHeight;
+    for (LONG y = 0; y < p.height; ++y)
+        for (LONG x = 0; x < p.width; ++x) p.pixels.push_back(surface.Pixels()[y * width + x] & 0xFFFFFF);
+    return p;
+}
+
+}  // namespace
+
+ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::string& configHome,
+                             const std::string& titlePattern) {
+    std::vector<std::string> argv{MOXTII_BINARY_DIR "/moxtii"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.push_back(*e);
+    env.push_back("XDG_CONFIG_HOME=" + configHome);
+    std::vector<char*> cenv;
+    for (std::string& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    if (posix_spawn(&pid_, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
+        pid_ = -1;
+        return;
+    }
+    for (int i = 0; i < 200 && !window_; ++i) {
+        auto found = testsupport::FindWindowsByName(titlePattern);
+        if (!found.empty()) window_ = found.front();
+        else Sleep(50);
+    }
+    Sleep(300);
+}
+
+ViewerProcess::~ViewerProcess() {
+    if (pid_ > 0 && WaitForExit(0) == -1) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+int ViewerProcess::WaitForExit(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        Sleep(20);
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+int ViewerProcess::CloseByMenu(int timeoutMs) {
+    testsupport::PressKeys("alt+f");
+    Sleep(300);
+    testsupport::PressKeys("c");
+    return WaitForExit(timeoutMs);
+}
+
+Pattern RenderHexText(const std::string& text) {
+    FATTRS hex{};
+    hex.usRecordLength = sizeof(FATTRS);
+    std::strcpy(hex.szFacename, "System Monospaced");
+    hex.lMaxBaselineExt = 16;
+    hex.lAveCharWidth = 8;
+    return Render(text, &hex);
+}
+
+Pattern RenderDefaultText(const std::string& text) { return Render(text, nullptr); }
+
+bool FindPattern(const testsupport::Screenshot& shot, const Pattern& p, int* px, int* py) {
+    if (p.width == 0 || p.height == 0) return false;
+    for (int y = 0; y + p.height <= shot.height; ++y) {
+        for (int x = 0; x + p.width <= shot.width; ++x) {
+            bool match = true;
+            for (int r = 0; r < p.height && match; ++r)
+                match = std::memcmp(&shot.pixels[static_cast<size_t>(y + r) * shot.width + x], &p.pixels[static_cast<size_t>(r) * p.width],
+                                    static_cast<size_t>(p.width) * 4) == 0;
+            if (match) {
+                *px = x;
+                *py = y;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool WaitForWindow(const std::string& pattern, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        if (!testsupport::FindWindowsByName(pattern).empty()) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+testsupport::Screenshot SettledScreenshot() {
+    testsupport::Screenshot a, b;
+    testsupport::CaptureScreen(a);
+    for (int i = 0; i < 20; ++i) {
+        Sleep(150);
+        testsupport::CaptureScreen(b);
+        if (b.pixels == a.pixels) return b;
+        a = b;
+    }
+    return b;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+// The real program, build/moxtii, run as its own process on a private X
+// server, driven with xdotool and looked at in screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/Xvfb.h"
+
+namespace e2e {
+
+class ViewerProcess {
+public:
+    // Starts the program with its arguments on the display in DISPLAY, with
+    // its profile under configHome, and waits until a window whose name
+    // matches titlePattern is shown.
+    ViewerProcess(const std::vector<std::string>& args, const std::string& configHome, const std::string& titlePattern);
+    ~ViewerProcess();
+    bool Started() const { return window_ != 0; }
+    // Closes the program through File / Close and Exit and returns its exit
+    // code (-1 after the timeout, when it is killed).
+    int CloseByMenu(int timeoutMs = 10000);
+    int WaitForExit(int timeoutMs);
+
+private:
+    pid_t pid_ = -1;
+    unsigned long window_ = 0;
+};
+
+// A pixel pattern: width * height pixels, top row first.
+struct Pattern {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// Text as the viewer draws it: hex mode's "System Monospaced" 8 by 16 or
+// text mode's default font, black on white.
+Pattern RenderHexText(const std::string& text);
+Pattern RenderDefaultText(const std::string& text);
+
+// Where the pattern stands in the screenshot (X coordinates of its top-left
+// corner), or false.
+bool FindPattern(const testsupport::Screenshot& shot, const Pattern& pattern, int* x, int* yFromTop);
+
+// Waits until a window with a name matching pattern exists.
+bool WaitForWindow(const std::string& pattern, int timeoutMs = 10000);
+// Takes a screenshot after the screen has stopped changing.
+testsupport::Screenshot SettledScreenshot();
+
+}  // namespace e2e
