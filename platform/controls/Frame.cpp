@@ -70,8 +70,15 @@ ULONG ButtonStyle(ULONG flags) {
     return ((flags & FCF_MINBUTTON) ? kHasMinButton : 0) | ((flags & FCF_MAXBUTTON) ? kHasMaxButton : 0);
 }
 
+// Where each control goes, in frame coordinates (empty when absent).
 struct Places {
-    RECTL sysmenu{}, title{}, minmax{}, menu{}, vert{}, horz{}, client{};
+    RECTL sysmenu{};  // FID_SYSMENU, top left
+    RECTL title{};    // FID_TITLEBAR, between the buttons
+    RECTL minmax{};   // FID_MINMAX, top right
+    RECTL menu{};     // FID_MENU, below the title row
+    RECTL vert{};     // FID_VERTSCROLL, right of the client
+    RECTL horz{};     // FID_HORZSCROLL, below the client
+    RECTL client{};   // FID_CLIENT, what is left
 };
 
 RECTL Normal(RECTL r) {

@@ -468,8 +468,8 @@ void ModeMouse(MenuState& root, ULONG msg, MPARAM mp1) {
 
 // A lookup among the items and, if asked, the pulldowns, depth first.
 struct Found {
-    std::shared_ptr<MenuState> menu;
-    int index = -1;
+    std::shared_ptr<MenuState> menu;  // the menu holding the item, null when none does
+    int index = -1;                   // the item's place in it
 };
 Found FindItem(const std::shared_ptr<MenuState>& m, USHORT id, bool submenus) {
     int i = m->items.IndexOfId(id);

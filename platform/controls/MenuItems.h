@@ -13,9 +13,9 @@ namespace controls {
 
 // An item's picture (MIS_BITMAP): ARGB pixels, top row first.
 struct MenuImage {
-    LONG width = 0;
-    LONG height = 0;
-    std::vector<uint32_t> argb;
+    LONG width = 0;              // pixels
+    LONG height = 0;             // pixels
+    std::vector<uint32_t> argb;  // width * height, top row first
 };
 
 struct MenuItem {

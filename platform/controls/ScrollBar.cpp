@@ -40,10 +40,10 @@ struct Geometry {
     LONG breadth = 0;      // across it
     LONG arrow = 0;        // length of each arrow button
     LONG shaftStart = 0;   // along, first pixel of the shaft
-    LONG shaftLength = 0;
-    bool hasThumb = false;
-    LONG thumbStart = 0;   // along
-    LONG thumbLength = 0;
+    LONG shaftLength = 0;  // between the arrows
+    bool hasThumb = false; // a range to show and room for a thumb
+    LONG thumbStart = 0;   // along, first pixel of the thumb
+    LONG thumbLength = 0;  // along
 };
 
 LONG ThumbLength(const ScrollBarState& s, LONG shaftLength, LONG breadth) {
