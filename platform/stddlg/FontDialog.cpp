@@ -183,6 +183,9 @@ MRESULT FontDialog::DefaultProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (id == DID_NAME && code == LN_SELECT) FamilySelected();
         if ((id == DID_STYLE || id == DID_SIZE) && code == LN_SELECT) StyleOrSizeSelected();
         if ((id == DID_UNDERSCORE || id == DID_STRIKEOUT) && (code == BN_CLICKED || code == BN_DBLCLICKED)) EmphasisClicked(id);
+        // Enter (or a double click) in a list takes the choice, as OK does.
+        if ((id == DID_NAME || id == DID_STYLE || id == DID_SIZE) && code == LN_ENTER)
+            WinPostMsg(dialog_, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, 0));
         return 0;
     }
     case WM_COMMAND:

@@ -160,3 +160,46 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     usleep(300000);
     EXPECT_EQ(viewer.CloseByMenu(), 0);
 }
+
+TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
+    std::string path = Fixture("font.txt", "The quick brown fox jumps over the lazy dog\nsecond line\n");
+    std::string config = (dir_ / "font-config").string();
+    std::filesystem::create_directories(config);
+    std::string title = "^MOXTII - " + path + "$";
+    int x = 0, y = 0;
+    {
+        ViewerProcess viewer({path}, config, title);
+        ASSERT_TRUE(viewer.Started());
+        Pattern line = RenderDefaultText("The quick brown fox jumps over the lazy dog");
+        ASSERT_TRUE(FindPattern(SettledScreenshot(), line, &x, &y)) << "first run: the default proportional font";
+        // Options / Fonts..., then the Terminus family (its first letter in the
+        // family list), OK.
+        testsupport::PressKeys("alt+o");
+        usleep(300000);
+        testsupport::PressKeys("t");
+        ASSERT_TRUE(WaitForWindow("^Font$", 5000));
+        usleep(500000);
+        testsupport::PressKeys("T");
+        usleep(300000);
+        testsupport::PressKeys("Return");
+        usleep(500000);
+        EXPECT_EQ(viewer.CloseByMenu(), 0);
+    }
+    ViewerProcess again({path}, config, title);
+    ASSERT_TRUE(again.Started());
+    testsupport::Screenshot shot = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-font.png").string());
+    int fx, fy;
+    EXPECT_FALSE(FindPattern(shot, RenderDefaultText("The quick brown fox jumps over the lazy dog"), &fx, &fy));
+    // A bitmap font: the first row's text is pure black on white, no grey edges.
+    int black = 0, grey = 0;
+    for (int j = y; j < y + 16; ++j)
+        for (int i = x; i < x + 300; ++i) {
+            uint32_t p = shot.At(i, j);
+            if (p == 0x000000u) ++black;
+            else if (p != 0xFFFFFFu) ++grey;
+        }
+    EXPECT_GT(black, 100) << "the text is drawn";
+    EXPECT_EQ(grey, 0) << "in the crisp monospaced bitmap font chosen";
+    EXPECT_EQ(again.CloseByMenu(), 0);
+}
