@@ -232,11 +232,13 @@ void SdlBackend::Run(std::promise<bool> opened) {
     if (!ok) return;
     while (!quit_) {
         SDL_Event ev;
-        if (SDL_WaitEvent(&ev)) {
+        bool got = pendingUps_.empty() ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, 20);
+        FlushPendingUps();
+        if (got) {
             HandleEvent(ev);
             for (int n = 0; n < kEventsPerRound && !quit_ && SDL_PollEvent(&ev); ++n) HandleEvent(ev);
         } else {
-            SDL_Delay(10);
+            if (pendingUps_.empty()) SDL_Delay(10);
         }
         RunCommands();
         FlushDirty();
@@ -282,6 +284,13 @@ void SdlBackend::Shutdown() {
     SDL_DestroyWindow(wakeWindow_);
     wakeWindow_ = nullptr;
     SDL_Quit();
+}
+
+void SdlBackend::FlushPendingUps() {
+    if (pendingUps_.empty() || !SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_)) return;
+    std::vector<SDL_Event> ups;
+    ups.swap(pendingUps_);
+    for (const SDL_Event& up : ups) keys_->Handle(up, nullptr);
 }
 
 void SdlBackend::RunCommands() {
@@ -362,8 +371,20 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
         // Handing the focus back from a menu makes SDL release every held
         // key and press it again; the keys never moved, so the sink must not
         // hear of it (a lone Alt would close the menu just opened).
-        if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) && !ev.key.repeat)
-            break;
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) && !ev.key.repeat) {
+            // A release is held back: if the same key comes down again within
+            // the bounce, both were SDL's; otherwise it was a real release.
+            auto again = std::find_if(pendingUps_.begin(), pendingUps_.end(),
+                                      [&](const SDL_Event& up) { return up.key.keysym.scancode == ev.key.keysym.scancode; });
+            if (ev.type == SDL_KEYUP) {
+                pendingUps_.push_back(ev);
+                break;
+            }
+            if (again != pendingUps_.end()) {
+                pendingUps_.erase(again);
+                break;
+            }
+        }
         [[fallthrough]];
     case SDL_TEXTINPUT: {
         // The text of a key press is already queued behind its key event.

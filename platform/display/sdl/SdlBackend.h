@@ -78,6 +78,7 @@ private:
     bool Initialise();
     void Shutdown();
     void RunCommands();
+    void FlushPendingUps();
     void HandleEvent(const SDL_Event& ev);
     void HandleWindowEvent(const SDL_WindowEvent& ev);
     void HandleMouse(const SDL_Event& ev);
@@ -106,6 +107,7 @@ private:
     std::set<ULONG> dirty_;                                    // windows presented since the last flush
     std::set<ULONG> activateWhenShown_;                        // activated while hidden: take the focus on showing
     ULONG focused_ = 0;                                        // the window last given or seen taking the focus
+    std::vector<SDL_Event> pendingUps_;  // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
     SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its wait only while a window exists
     std::unique_ptr<X11Desktop> desktop_;                      // what SDL cannot say about X
