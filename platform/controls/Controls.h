@@ -20,7 +20,13 @@ struct MessageBoxDetails {
 // True when hwnd is a message box now shown.
 bool QueryMessageBox(HWND hwnd, MessageBoxDetails* details);
 
-// Message box pieces shared with other controls.
+// Each control registers its own class.
+void RegisterFrameClasses();
+void RegisterButtonClass();
+void RegisterEntryFieldClass();
+void RegisterStaticClass();
+void RegisterListBoxClass();
+void RegisterDialogClasses();
 void RegisterMessageBoxClass();
 
 }  // namespace controls

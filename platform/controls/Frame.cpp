@@ -13,10 +13,6 @@
 #include "controls/TitleBar.h"
 #include "win/Win.h"
 
-// The colour palette is built in the standard dialogs, on top of this
-// layer; a program without it still has frames.
-HWND WinOpenColourPalette(HWND owner) __attribute__((weak));
-
 namespace controls {
 
 namespace {
@@ -244,7 +240,7 @@ void EnableSystemItems(HWND frame, HWND pulldown, ULONG flags) {
     enable(SC_MINIMIZE, (flags & FCF_MINBUTTON) && !minimized);
     enable(SC_MAXIMIZE, (flags & FCF_MAXBUTTON) && !maximized);
     enable(SC_CLOSE, true);
-    enable(SC_COLOURPALETTE, WinOpenColourPalette != nullptr);
+    enable(SC_COLOURPALETTE, true);
 }
 
 void SysCommand(HWND frame, const FrameState& s, USHORT command) {
@@ -260,7 +256,7 @@ void SysCommand(HWND frame, const FrameState& s, USHORT command) {
         break;
     case SC_RESTORE: WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE); break;
     case SC_COLOURPALETTE:
-        if (WinOpenColourPalette) WinOpenColourPalette(frame);
+        WinOpenColourPalette(frame);
         break;
     default: break;
     }

@@ -9,7 +9,3 @@ target_sources(moxt_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuPainter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScrollBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TitleBar.cpp)
-# Controls.cpp reaches the registration through a weak reference, which
-# does not pull an object out of the static library by itself; a program
-# that only creates scroll bars or menus by class name still needs them.
-target_link_options(moxt_platform INTERFACE "LINKER:--undefined=_ZN8controls20RegisterFrameClassesEv")

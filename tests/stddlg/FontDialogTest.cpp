@@ -169,6 +169,8 @@ TEST_F(FontDialogTest, ListsOfferTheInstalledFamiliesWithTheStylesAndSizesEachHa
             EXPECT_EQ(sizes, c.sizes) << c.family << ": a bitmap family offers its strikes";
         }
     }
+    // The dialog works on the record: it must be gone before the record is.
+    ui_.Run([&] { WinDestroyWindow(dialog); });
 }
 
 TEST_F(FontDialogTest, StartsFromTheAttributesItIsGiven) {
