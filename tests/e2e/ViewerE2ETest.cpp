@@ -203,3 +203,37 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     EXPECT_EQ(grey, 0) << "in the crisp monospaced bitmap font chosen";
     EXPECT_EQ(again.CloseByMenu(), 0);
 }
+
+namespace {
+std::string HelpTitle() {
+    std::string name;
+    auto windows = testsupport::FindWindowsByName("^MOXT II Help");
+    if (windows.empty()) return name;
+    testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+}  // namespace
+
+TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
+    std::string path = Fixture("help.txt", "help me\n");
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    testsupport::PressKeys("alt+h");
+    usleep(300000);
+    testsupport::PressKeys("h");
+    ASSERT_TRUE(WaitForWindow("^MOXT II Help - Index$"));
+    usleep(300000);
+    testsupport::PressKeys("Return");  // the first index entry
+    usleep(500000);
+    std::string entry = HelpTitle();
+    EXPECT_NE(entry, "MOXT II Help - Index") << "the index entry opened its panel";
+    testsupport::PressKeys("Tab Return");  // the panel's first link
+    usleep(500000);
+    std::string linked = HelpTitle();
+    EXPECT_NE(linked, entry) << "the link led to another panel";
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-help.png").string());
+    testsupport::PressKeys("Escape");
+    usleep(300000);
+    EXPECT_EQ(viewer.CloseByMenu(), 0);
+}
