@@ -78,6 +78,7 @@ void Paint(benchmark::State& state, Data kind, ViewMode mode) {
     const Dataset& d = Use(kind);
     FileBuffer.base = d.bytes.get();
     FileBuffer.dataSize = static_cast<ULONG>(d.size);
+    ++FileBuffer.loadCount;
     ViewState = ViewStateRecord{};
     ViewState.mode = mode;
     ViewState.topOffset = d.top;

@@ -123,6 +123,7 @@ void LoadDocument(const char* path) {
     if (path == nullptr) path = "";
     {
         std::unique_lock<std::shared_mutex> lock(DocumentLock());
+        ++FileBuffer.loadCount;
         deferReports = true;
         if (OpenDocument(clientWindow, path)) {
             CommitPages(FileBuffer.dataSize);
@@ -223,4 +224,5 @@ void ReleaseFileBuffer() {
     FileBuffer.reservedSize = 0;
     FileBuffer.committedSize = 0;
     FileBuffer.dataSize = 0;
+    ++FileBuffer.loadCount;
 }

@@ -11,6 +11,7 @@ struct FileBufferRecord {
     ULONG reservedSize = 0;   // bytes reserved: a quarter of QSV_MAXPRMEM
     ULONG committedSize = 0;  // bytes committed from base on; a multiple of 4096; only grows
     ULONG dataSize = 0;       // bytes of the current file from base on; 0 = no file
+    ULONG loadCount = 0;      // bumped by every load and the release: what was learned of one file's bytes is never used for another
 };
 extern FileBufferRecord FileBuffer;
 

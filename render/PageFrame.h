@@ -25,6 +25,7 @@ struct PageView {
     bool showLineNumbers;   // text mode prefixes each line with its number
     const BYTE* data;       // B[0] ...
     uint64_t dataSize;      // ... B[dataSize - 1]
+    ULONG loadCount;        // which load of the buffer the bytes are
 };
 
 struct PageFrame {

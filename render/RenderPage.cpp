@@ -35,7 +35,7 @@ void RenderPageOn(DrawingSurface& out, const RECTL& client, const FONTMETRICS& f
     {
         std::lock_guard<std::recursive_mutex> lock(ViewLock());
         view = {ViewState.mode, ViewState.topOffset, ViewState.topLine, ViewState.columnOffset,
-                ViewState.showLineNumbers, FileBuffer.base, FileBuffer.base ? FileBuffer.dataSize : 0};
+                ViewState.showLineNumbers, FileBuffer.base, FileBuffer.base ? FileBuffer.dataSize : 0, FileBuffer.loadCount};
     }
     const RowMetrics m{fm.lExternalLeading + fm.lMaxBaselineExt, fm.lMaxDescender, fm.lAveCharWidth, 8 * fm.lAveCharWidth};
     const LONG background = DisplaySettings.backgroundColor;

@@ -80,6 +80,28 @@ uint64_t Find(const BYTE* b, uint64_t from, uint64_t to, bool tabs) {
     return to;
 }
 
+// Where the last search for a line break past the window's edge ended: in
+// a file of one long line it runs to the end of the data, and each paint
+// would scan it again. Valid for one load of the buffer only.
+struct BreakCache {
+    ULONG loadCount = 0;   // the load the bytes belong to
+    const BYTE* data = nullptr;
+    uint64_t size = 0;
+    uint64_t from = 0;     // a search began here ...
+    uint64_t found = 0;    // ... and found the first break here (size: none)
+};
+thread_local BreakCache breakCache;
+
+// The first line break at or after p, remembered across paints.
+uint64_t NextBreak(const PageView& v, uint64_t p) {
+    BreakCache& c = breakCache;
+    if (c.loadCount == v.loadCount && c.data == v.data && c.size == v.dataSize && c.from <= p && p <= c.found)
+        return c.found;
+    uint64_t found = Find(v.data, p, v.dataSize, false);
+    c = BreakCache{v.loadCount, v.data, v.dataSize, p, found};
+    return found;
+}
+
 }  // namespace
 
 void WalkText(PageFrame& f, const PageView& v) {
@@ -115,7 +137,7 @@ void WalkText(PageFrame& f, const PageView& v) {
 
     while (p < size && RowsLeft(f)) {
         if (rowDone) {
-            p = Find(b, p, size, false);
+            p = NextBreak(v, p);
             if (p == size) break;
             endLine(true);
             ++p;

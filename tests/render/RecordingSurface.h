@@ -68,6 +68,7 @@ struct Page {
     explicit Page(std::string bytes, ViewMode mode = ViewMode::Text) : data(std::move(bytes)) {
         FileBuffer.base = reinterpret_cast<BYTE*>(data.data());
         FileBuffer.dataSize = static_cast<ULONG>(data.size());
+        ++FileBuffer.loadCount;  // new bytes, as a load gives
         ViewState = ViewStateRecord{};
         ViewState.mode = mode;
         DisplaySettings = DisplaySettingsRecord{};
