@@ -73,7 +73,7 @@ bool WaitIdle(int timeoutMs) {
     int stable = 0;
     while (std::chrono::steady_clock::now() < end) {
         if (win::AllQueuesIdle()) {
-            if (++stable >= 3) return true;
+            if (++stable >= 5) return true;
         } else {
             stable = 0;
         }

@@ -260,8 +260,3 @@ std::string FontCache::ResolveFamily(const std::string& face) {
 }
 
 }  // namespace gpi
-
-// Fontconfig keeps what it allocated while parsing its configuration until
-// the process ends (the layer loads it once and never frees it); a leak
-// checker in a sanitizer build is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -23,6 +23,16 @@ namespace {
 constexpr int kMaxSendDepth = 200;
 
 thread_local MessageQueue* threadQueue = nullptr;
+
+// A thread that ends without destroying its queue still takes its windows
+// and its queue with it, so that nothing sent to them waits forever and no
+// window outlives its procedure's thread.
+struct QueueOfEndingThread {
+    ~QueueOfEndingThread() {
+        if (threadQueue) WinDestroyMsgQueue(threadQueue->handle);
+    }
+};
+thread_local QueueOfEndingThread queueOfEndingThread;
 thread_local int threadHabs = 0;
 
 ULONG NowMs() {
@@ -271,6 +281,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
     q->tid = DosQueryCurrentThread();
     q->handle = State().queues.Add(q);
     threadQueue = q;
+    (void)&queueOfEndingThread;  // constructs the guard on this thread
     return q->handle;
 }
 

@@ -128,7 +128,7 @@ void PresentLocked(Window* top, const RECTL& rect) {
 
 void SyncNativeLocked(Window* top) {
     display::Backend* b = Backend();
-    if (!b || top->parent) return;
+    if (!b || top->parent || top->object) return;
     RECTL r{top->x, top->y, top->x + top->cx, top->y + top->cy};
     if (!top->native) {
         if (!(top->style & WS_VISIBLE)) return;

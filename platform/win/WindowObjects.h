@@ -133,6 +133,7 @@ struct Window {
     bool native = false;                 // top-level windows: the display has a native window
     HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
     bool destroyed = false;              // WM_DESTROY has been sent
+    bool object = false;                 // a child of HWND_OBJECT: never shown, not a top-level window
     RECTL restoreRect{};                 // frames: the rectangle to restore after maximize
 };
 

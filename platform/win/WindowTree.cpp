@@ -211,7 +211,9 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
         w->text = text ? text : "";
         w->queue = q;
         w->hwnd = s.windows.Add(w);
-        auto& list = p ? p->children : s.topLevels;
+        w->object = (parent == HWND_OBJECT);
+        std::vector<Window*> objects;  // object windows are in no list of shown windows
+        auto& list = p ? p->children : (w->object ? objects : s.topLevels);
         auto pos = list.begin();
         if (insertBehind == HWND_BOTTOM) {
             pos = list.end();
@@ -234,7 +236,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
                 cur += 8 + cb;
             }
         }
-        if (!p) {
+        if (!p && !w->object) {
             w->surface = std::make_unique<gpi::Surface>(std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
         }
         hwnd = w->hwnd;
@@ -338,7 +340,7 @@ HWND WinQueryWindow(HWND hwnd, LONG code) {
     auto& list = w->parent ? w->parent->children : State().topLevels;
     auto it = std::find(list.begin(), list.end(), w);
     switch (code) {
-    case QW_PARENT: return w->parent ? w->parent->hwnd : HWND_DESKTOP;
+    case QW_PARENT: return w->parent ? w->parent->hwnd : (w->object ? HWND_OBJECT : HWND_DESKTOP);
     case QW_OWNER: return w->owner;
     case QW_FRAMEOWNER: return w->owner;
     case QW_NEXT: return (it != list.end() && it + 1 != list.end()) ? (*(it + 1))->hwnd : 0;
