@@ -1,5 +1,9 @@
 #include "profile/ProfileWatcher.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -47,7 +51,10 @@ ProfileWatcher& ProfileWatcher::Instance() {
 
 void ProfileWatcher::ForgetAfterFork() {
     // The thread object is left as it is: it can be neither joined nor
-    // destroyed without its thread.
+    // destroyed without its thread, and a leak checker is told so.
+#if defined(__SANITIZE_ADDRESS__)
+    if (thread_) __lsan_ignore_object(thread_);
+#endif
     thread_ = nullptr;
     if (inotifyFd_ >= 0) ::close(inotifyFd_);
     if (wakeFd_ >= 0) ::close(wakeFd_);

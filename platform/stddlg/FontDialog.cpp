@@ -272,8 +272,10 @@ void FontDialog::Initialise() {
     FATTRS start{};
     if (fl & FNTS_INITFROMFATTRS) {
         start = record_->fAttrs;
-    } else if (record_->pszFamilyname && *record_->pszFamilyname) {
-        if (const FontFamilyEntry* e = FontCatalog::Instance().Find(record_->pszFamilyname)) {
+    } else if (record_->pszFamilyname && record_->usFamilyBufLen > 0 && *record_->pszFamilyname) {
+        // The name ends at its NUL or at the end of its buffer, whichever comes first.
+        const std::string name(record_->pszFamilyname, strnlen(record_->pszFamilyname, record_->usFamilyBufLen));
+        if (const FontFamilyEntry* e = FontCatalog::Instance().Find(name)) {
             const double points = record_->fxPointSize > 0 ? record_->fxPointSize / 65536.0 : 10.0;
             start = FontCatalog::AttributesFor(*e, StyleOf(static_cast<USHORT>(record_->flStyle)), points);
         }

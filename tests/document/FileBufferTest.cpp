@@ -253,6 +253,9 @@ TEST_F(Loading, AFailedReservationLeavesNoBlockAndLoadsRefuseSafely) {
 }
 
 TEST_F(Loading, AFailedCommitKeepsThePagesAndStillReadsWhatFits) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory cannot live under the lowered data limit";
+#endif
     std::string first = Write("first", std::string(1 << 20, 'a'));
     std::string large = Write("large", std::string(16 << 20, 'b'));
     std::string small = Write("small", std::string(5000, 'c'));

@@ -2,7 +2,9 @@
 // with xdotool, checked in screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +14,14 @@
 using namespace e2e;
 
 namespace {
+
+// Waits for the program to react to input; a sanitizer build reacts slower.
+void Pause(int ms) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    ms *= 4;
+#endif
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::string Hex2(unsigned v) {
     char b[4];
@@ -104,15 +114,15 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     ViewerProcess viewer({}, Config(), "^Moxt II$");
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+f");
-    usleep(300000);
+    Pause(300);
     testsupport::PressKeys("o");
     ASSERT_TRUE(WaitForWindow("^Open$"));
-    usleep(300000);
+    Pause(300);
     testsupport::TypeText(path);
     testsupport::PressKeys("Return");
     ASSERT_TRUE(WaitForWindow("^MOXTII - " + path + "$")) << "the title names the file";
     testsupport::PressKeys("Next");
-    usleep(300000);
+    Pause(300);
     testsupport::Screenshot text1 = SettledScreenshot();
     // Which row is at the top after a page: find it in text mode.
     int topRow = -1, x = 0, y = 0, bestY = 1 << 30;
@@ -148,7 +158,7 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+s");
     ASSERT_TRUE(WaitForWindow("^Seek$"));
-    usleep(300000);
+    Pause(300);
     testsupport::TypeText("needle");
     testsupport::PressKeys("Return");
     testsupport::Screenshot shot = SettledScreenshot();
@@ -157,7 +167,7 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y)) << "the view moved to the hit";
     EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy)) << "the start of the file is gone";
     testsupport::PressKeys("Escape");
-    usleep(300000);
+    Pause(300);
     EXPECT_EQ(viewer.CloseByMenu(), 0);
 }
 
@@ -175,14 +185,14 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
         // Options / Fonts..., then the Terminus family (its first letter in the
         // family list), OK.
         testsupport::PressKeys("alt+o");
-        usleep(300000);
+        Pause(300);
         testsupport::PressKeys("t");
         ASSERT_TRUE(WaitForWindow("^Font$", 5000));
-        usleep(500000);
+        Pause(500);
         testsupport::PressKeys("T");
-        usleep(300000);
+        Pause(300);
         testsupport::PressKeys("Return");
-        usleep(500000);
+        Pause(500);
         EXPECT_EQ(viewer.CloseByMenu(), 0);
     }
     ViewerProcess again({path}, config, title);
@@ -220,20 +230,20 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+h");
-    usleep(300000);
+    Pause(300);
     testsupport::PressKeys("h");
     ASSERT_TRUE(WaitForWindow("^MOXT II Help - Index$"));
-    usleep(300000);
+    Pause(300);
     testsupport::PressKeys("Return");  // the first index entry
-    usleep(500000);
+    Pause(500);
     std::string entry = HelpTitle();
     EXPECT_NE(entry, "MOXT II Help - Index") << "the index entry opened its panel";
     testsupport::PressKeys("Tab Return");  // the panel's first link
-    usleep(500000);
+    Pause(500);
     std::string linked = HelpTitle();
     EXPECT_NE(linked, entry) << "the link led to another panel";
     testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-help.png").string());
     testsupport::PressKeys("Escape");
-    usleep(300000);
+    Pause(300);
     EXPECT_EQ(viewer.CloseByMenu(), 0);
 }

@@ -18,7 +18,12 @@ namespace e2e {
 
 namespace {
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(int ms) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    ms *= 4;  // a sanitizer build reacts slower
+#endif
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 Pattern Render(const std::string& text, const FATTRS* font) {
     const LONG width = 8 * static_cast<LONG>(text.size()) + 64;
