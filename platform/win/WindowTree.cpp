@@ -53,13 +53,15 @@ void Unlink(Window* w) {
 void SetLastErrorCode(ERRORID e) { SetError(e); }
 
 LayerState& State() {
-    static LayerState state;
-    return state;
+    // Never destroyed: threads that outlive main (or never end) may still
+    // use it while the process's static objects go away.
+    static LayerState* state = new LayerState;
+    return *state;
 }
 
 std::mutex& LayerLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;  // as long-lived as the state it guards
+    return *lock;
 }
 
 Window* FindWindowLocked(HWND hwnd) {
