@@ -247,3 +247,13 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     Pause(300);
     EXPECT_EQ(viewer.CloseByMenu(), 0);
 }
+
+TEST(ViewerWithoutDisplay, SaysSoOnStandardErrorAndExitsNonzero) {
+    std::string output;
+    int code = testsupport::RunProgram(
+        {"sh", "-c", "env -u DISPLAY -u WAYLAND_DISPLAY '" MOXTII_BINARY_DIR "/moxtii' /etc/hostname 2>&1 >/dev/null; echo \"exit=$?\""},
+        &output);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(output.find("cannot open a display"), std::string::npos) << output;
+    EXPECT_EQ(output.find("exit=0"), std::string::npos) << output;
+}
