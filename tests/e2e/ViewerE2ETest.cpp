@@ -99,7 +99,7 @@ TEST_F(ViewerE2E, AHexFileShowsItsRowOnTheEightPixelGridBlackOnWhite) {
     for (int i = 0; i < row.width && !black; ++i)
         for (int j = 0; j < row.height && !black; ++j) black = shot.At(x + i, y + j) == 0x000000u;
     EXPECT_TRUE(black);
-    EXPECT_EQ(viewer.CloseByMenu(), 0);
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
 TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
@@ -145,7 +145,7 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     int bx, by;
     EXPECT_TRUE(FindPattern(back, RenderDefaultText(text.substr(topRow * 16, 15)), &bx, &by)) << "back in text mode";
     EXPECT_EQ(by, bestY);
-    EXPECT_EQ(viewer.CloseByMenu(), 0);
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
 TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
@@ -168,7 +168,7 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy)) << "the start of the file is gone";
     testsupport::PressKeys("Escape");
     Pause(300);
-    EXPECT_EQ(viewer.CloseByMenu(), 0);
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
 TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
@@ -193,7 +193,7 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
         Pause(300);
         testsupport::PressKeys("Return");
         Pause(500);
-        EXPECT_EQ(viewer.CloseByMenu(), 0);
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
     ViewerProcess again({path}, config, title);
     ASSERT_TRUE(again.Started());
@@ -211,7 +211,7 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
         }
     EXPECT_GT(black, 100) << "the text is drawn";
     EXPECT_EQ(grey, 0) << "in the crisp monospaced bitmap font chosen";
-    EXPECT_EQ(again.CloseByMenu(), 0);
+    EXPECT_EQ(again.CloseByMenu(), 0) << again.ErrorOutput();
 }
 
 namespace {
@@ -245,7 +245,7 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-help.png").string());
     testsupport::PressKeys("Escape");
     Pause(300);
-    EXPECT_EQ(viewer.CloseByMenu(), 0);
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
 TEST(ViewerWithoutDisplay, SaysSoOnStandardErrorAndExitsNonzero) {

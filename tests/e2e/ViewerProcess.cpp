@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <thread>
 
@@ -70,7 +74,14 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
-    if (posix_spawn(&pid_, cargv[0], nullptr, nullptr, cargv.data(), cenv.data()) != 0) {
+    // What the program says on standard error is kept for the test's report.
+    errorLog_ = configHome + "/stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs_) + ".log";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, errorLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int spawned = posix_spawn(&pid_, cargv[0], &files, nullptr, cargv.data(), cenv.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
         pid_ = -1;
         return;
     }
@@ -109,6 +120,15 @@ int ViewerProcess::CloseByMenu(int timeoutMs) {
     Sleep(300);
     testsupport::PressKeys("c");
     return WaitForExit(timeoutMs);
+}
+
+int ViewerProcess::runs_ = 0;
+
+std::string ViewerProcess::ErrorOutput() const {
+    std::ifstream in(errorLog_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 Pattern RenderHexText(const std::string& text) {

@@ -24,8 +24,12 @@ public:
     // code (-1 after the timeout, when it is killed).
     int CloseByMenu(int timeoutMs = 10000);
     int WaitForExit(int timeoutMs);
+    // What the program wrote on standard error.
+    std::string ErrorOutput() const;
 
 private:
+    static int runs_;
+    std::string errorLog_;
     pid_t pid_ = -1;
     unsigned long window_ = 0;
 };
