@@ -215,9 +215,11 @@ private:
     POINTL lastPoint_{0, 0};
 };
 
+// Never destroyed: the display's thread may still deliver input while the
+// process's static objects go away at its end.
 Router& TheRouter() {
-    static Router router;
-    return router;
+    static Router* router = new Router;
+    return *router;
 }
 
 display::Backend* backend = nullptr;
