@@ -180,9 +180,6 @@ MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             privateWake.wait(lock);
         }
     }
-    if (!m.done) {
-        // Still queued at a destroyed queue: nothing refers to it any more.
-    }
     if (m.failed) SetLastErrorCode(PMERR_QUEUE_GONE);
     return m.failed ? nullptr : m.result;
 }

@@ -254,20 +254,11 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
-    std::vector<HWND> children;
-    {
-        std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(hwnd);
-        if (!w) {
-            SetError(PMERR_INVALID_HWND);
-            return FALSE;
-        }
-        if (w->queue->thread != std::this_thread::get_id()) {
-            // A window is destroyed on its own thread, where its procedure runs.
-        } else {
-            children.reserve(w->children.size());
-        }
+    if (!WinIsWindow(0, hwnd)) {
+        SetError(PMERR_INVALID_HWND);
+        return FALSE;
     }
+    // A window is destroyed on its own thread, where its procedure runs.
     if (!IsOwnThread(hwnd)) return WinSendMsg(hwnd, WM_LAYER_DESTROY, 0, 0) != nullptr;
 
     // Windows owned by this one go with it (a dialog's pulldowns, a frame's popups).
