@@ -156,7 +156,6 @@ TEST_F(Messaging, ASendToAnotherThreadRunsThereAndReturnsItsResult) {
 }
 
 namespace {
-HWND partner = 0;
 MRESULT PingPong(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Each side sends on to the other until the count runs out.
     if (msg == WM_USER + 8) {
