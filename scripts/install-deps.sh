@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config
   libfreetype-dev libfontconfig-dev libsdl2-dev libpng-dev
-  fonts-dejavu-core fonts-dejavu-extra fonts-terminus-otb fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra fonts-terminus-otb fonts-liberation2 fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick
 )
