@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api.h"
 #include "e2e/ViewerProcess.h"
+#include "gpi/Gpi.h"
 #include "support/Xvfb.h"
 
 using namespace e2e;
@@ -256,4 +258,29 @@ TEST(ViewerWithoutDisplay, SaysSoOnStandardErrorAndExitsNonzero) {
     EXPECT_EQ(code, 0);
     EXPECT_NE(output.find("cannot open a display"), std::string::npos) << output;
     EXPECT_EQ(output.find("exit=0"), std::string::npos) << output;
+}
+
+TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "profile line " + std::to_string(i) + "\n";
+    std::string path = Fixture("profile.txt", text);
+    std::string config = (dir_ / "shared-config").string();
+    std::filesystem::create_directories(config);
+    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("profile line 0"), &x, &y));
+    const int probeX = x + 600, probeY = y + 8;  // page background right of the text
+    ASSERT_EQ(SettledScreenshot().At(probeX, probeY), 0xFFFFFFu);
+
+    // Another program writes the colours: black on yellow.
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    LONG colours[2] = {CLR_BLACK, CLR_YELLOW};
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Color", colours, sizeof colours));
+    Pause(1500);
+    EXPECT_EQ(SettledScreenshot().At(probeX, probeY), 0xFFFFFFu) << "no repaint is forced";
+    testsupport::PressKeys("Down");  // the next paint
+    EXPECT_EQ(SettledScreenshot().At(probeX, probeY), gpi::ColorToRgb(CLR_YELLOW) & 0xFFFFFF)
+        << "the new background shows at the next paint";
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
