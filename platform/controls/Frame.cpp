@@ -379,6 +379,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     case WM_CLOSE:
     case WM_COMMAND:
+    case PL_ALTERED:  // the client keeps the program's settings
         if (HWND client = WinWindowFromID(frame, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
         break;
     case WM_CHAR: return Key(frame, mp1, mp2);

@@ -348,11 +348,7 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
             buffer[0] = 0;
             return 0;
         }
-        const std::string& t = items_[index].text;
-        LONG n = std::min<LONG>(static_cast<LONG>(t.size()), size - 1);
-        std::memcpy(buffer, t.data(), n);
-        buffer[n] = 0;
-        return MRFROMLONG(static_cast<ULONG>(n));
+        return MRFROMLONG(static_cast<ULONG>(win::CopyToBuffer(items_[index].text, size, buffer)));
     }
     case LM_SETITEMTEXT: {
         LONG index = static_cast<SHORT>(SHORT1FROMMP(mp1));

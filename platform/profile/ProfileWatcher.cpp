@@ -177,11 +177,7 @@ void ProfileWatcher::Notify() {
         count = WinQueryTopLevelWindows(windows.data(), static_cast<ULONG>(windows.size()));
     }
     count = std::min<ULONG>(count, static_cast<ULONG>(windows.size()));
-    for (ULONG i = 0; i < count; ++i) {
-        WinPostMsg(windows[i], PL_ALTERED, 0, 0);
-        // A frame's client is where a program keeps its settings.
-        if (HWND client = WinWindowFromID(windows[i], FID_CLIENT)) WinPostMsg(client, PL_ALTERED, 0, 0);
-    }
+    for (ULONG i = 0; i < count; ++i) WinPostMsg(windows[i], PL_ALTERED, 0, 0);
     std::function<void()> hook;
     {
         std::lock_guard<std::mutex> guard(mutex_);

@@ -70,11 +70,7 @@ LONG WinLoadString(HAB, HMODULE module, ULONG id, LONG bufferSize, PSZ buffer) {
     if (!t) return 0;
     for (ULONG i = 0; i < t->stringCount; ++i) {
         if (t->strings[i].id != id || !t->strings[i].text) continue;
-        LONG n = static_cast<LONG>(std::strlen(t->strings[i].text));
-        if (n > bufferSize - 1) n = bufferSize - 1;
-        std::memcpy(buffer, t->strings[i].text, n);
-        buffer[n] = 0;
-        return n;
+        return win::CopyToBuffer(t->strings[i].text, bufferSize, buffer);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "api.h"
@@ -40,6 +41,11 @@ POINTL ScreenOrigin(HWND hwnd);
 bool IsShowing(HWND hwnd);
 // Enabled: the window and all its parents are enabled.
 bool IsEffectivelyEnabled(HWND hwnd);
+// Copies text into a caller's buffer of bufferSize bytes: at most
+// bufferSize - 1 characters and a NUL. Returns the characters copied (0 for
+// no buffer). Every call that hands out a string does it this way.
+LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer);
+
 // The window's class name and the stored text.
 std::string ClassName(HWND hwnd);
 std::string WindowText(HWND hwnd);

@@ -131,6 +131,14 @@ bool IsEffectivelyEnabled(HWND hwnd) {
     return true;
 }
 
+LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer) {
+    if (!buffer || bufferSize <= 0) return 0;
+    LONG n = std::min<LONG>(static_cast<LONG>(text.size()), bufferSize - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return n;
+}
+
 std::string ClassName(HWND hwnd) {
     std::lock_guard<std::mutex> g(LayerLock());
     Window* w = FindWindowLocked(hwnd);
@@ -466,14 +474,7 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID value) {
     return TRUE;
 }
 
-LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer) {
-    std::string name = ClassName(hwnd);
-    if (!buffer || bufferSize <= 0) return 0;
-    LONG n = std::min<LONG>(static_cast<LONG>(name.size()), bufferSize - 1);
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = 0;
-    return n;
-}
+LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer) { return CopyToBuffer(ClassName(hwnd), bufferSize, buffer); }
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     if (!WinIsWindow(0, hwnd)) return FALSE;
@@ -481,14 +482,7 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     return TRUE;
 }
 
-LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) {
-    std::string t = WindowText(hwnd);
-    if (!buffer || bufferSize <= 0) return 0;
-    LONG n = std::min<LONG>(static_cast<LONG>(t.size()), bufferSize - 1);
-    std::memcpy(buffer, t.data(), n);
-    buffer[n] = 0;
-    return n;
-}
+LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) { return CopyToBuffer(WindowText(hwnd), bufferSize, buffer); }
 
 LONG WinQueryWindowTextLength(HWND hwnd) { return static_cast<LONG>(WindowText(hwnd).size()); }
 

@@ -11,6 +11,7 @@
 
 #include "api.h"
 #include "api/testing.h"
+#include "support/UiThread.h"
 
 namespace {
 
@@ -47,56 +48,12 @@ void ClearSeen() {
     seenThreads.clear();
 }
 
-// A thread with its own queue that runs jobs handed to it and otherwise
-// dispatches its messages.
-class UiThread {
+// A layer thread on which the recording class is known.
+class UiThread : public testsupport::UiThread {
 public:
     UiThread() {
-        thread_ = std::thread([this] {
-            hab_ = WinInitialize(0);
-            hmq_ = WinCreateMsgQueue(hab_, 0);
-            WinRegisterClass(hab_, "RECORDER", Recorder, 0, 8);
-            ready_ = true;
-            QMSG q;
-            while (WinGetMsg(hab_, &q, 0, 0, 0)) {
-                if (q.msg == WM_USER + 100) {
-                    auto* job = static_cast<std::function<void()>*>(q.mp1);
-                    (*job)();
-                    std::lock_guard<std::mutex> g(lock_);
-                    done_ = true;
-                    cv_.notify_all();
-                } else {
-                    WinDispatchMsg(hab_, &q);
-                }
-            }
-            WinDestroyMsgQueue(hmq_);
-            WinTerminate(hab_);
-        });
-        while (!ready_) std::this_thread::yield();
+        Run([] { WinRegisterClass(0, "RECORDER", Recorder, 0, 8); });
     }
-    ~UiThread() {
-        WinPostQueueMsg(hmq_, WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    void Run(std::function<void()> job) {
-        std::unique_lock<std::mutex> l(lock_);
-        done_ = false;
-        l.unlock();
-        WinPostQueueMsg(hmq_, WM_USER + 100, &job, 0);
-        l.lock();
-        cv_.wait(l, [this] { return done_; });
-    }
-    HMQ Queue() const { return hmq_; }
-    std::thread::id Id() const { return thread_.get_id(); }
-
-private:
-    std::thread thread_;
-    std::atomic<bool> ready_{false};
-    HAB hab_ = 0;
-    HMQ hmq_ = 0;
-    std::mutex lock_;
-    std::condition_variable cv_;
-    bool done_ = false;
 };
 
 class Messaging : public ::testing::Test {
