@@ -1,0 +1,180 @@
+// The main window through the real program on the headless display: the
+// scroll mapping on the frame's real scroll bars, and the dispatch's edge
+// cases driven with real input.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/Resources.h"
+#include "document/FileBuffer.h"
+#include "support/ProgramRun.h"
+#include "view/Scrolling.h"
+#include "view/ViewState.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string Lines(int n) {
+    std::string s;
+    s.reserve(static_cast<size_t>(n) * 2);
+    for (int i = 0; i < n; ++i) s += "x\n";
+    return s;
+}
+
+HWND Bar(const ProgramRun& run, ULONG id) { return WinWindowFromID(run.Frame(), id); }
+
+USHORT Position(HWND bar) { return SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0)); }
+
+USHORT RangeEnd(HWND bar) { return SHORT2FROMMR(WinSendMsg(bar, SBM_QUERYRANGE, 0, 0)); }
+
+void Scroll(const ProgramRun& run, ULONG message, USHORT command, USHORT slider = 0) {
+    ULONG id = message == WM_VSCROLL ? FID_VERTSCROLL : FID_HORZSCROLL;
+    WinPostMsg(run.Client(), message, MPFROMSHORT(static_cast<USHORT>(id)), MPFROM2SHORT(slider, command));
+    layer_testing::WaitIdle();
+}
+
+void Command(const ProgramRun& run, USHORT id) {
+    WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, 0));
+    layer_testing::WaitIdle();
+}
+
+// Counts the client's paints, in front of its own procedure.
+std::atomic<int> paints{0};
+PFNWP clientProc = nullptr;
+MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) ++paints;
+    return clientProc(hwnd, msg, mp1, mp2);
+}
+void CountPaints(const ProgramRun& run) {
+    clientProc = WinSubclassWindow(run.Client(), CountingProc);
+    paints = 0;
+}
+
+}  // namespace
+
+struct MappingCase {
+    int lines;                 // line feeds in the file
+    ULONG linesPerUnit;        // the scale of the vertical bar
+    ULONG unitCount;           // its range's end
+};
+
+class ScrollMappingOnTheBars : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(ScrollMappingOnTheBars, TheVerticalBarCountsUnitsOfLines) {
+    const MappingCase& c = GetParam();
+    std::string path = WriteFile("lines-" + std::to_string(c.lines) + ".txt", Lines(c.lines));
+    ProgramRun run({path});
+    EXPECT_EQ(ScrollMapping.linesPerUnit, c.linesPerUnit);
+    EXPECT_EQ(ScrollMapping.unitCount, c.unitCount);
+    EXPECT_EQ(RangeEnd(Bar(run, FID_VERTSCROLL)), c.unitCount) << "the real bar's range";
+    EXPECT_EQ(RangeEnd(Bar(run, FID_HORZSCROLL)), 511);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrollMappingOnTheBars,
+                         ::testing::Values(MappingCase{100, 1, 100}, MappingCase{32767, 1, 32767},
+                                           MappingCase{32768, 2, 16384}, MappingCase{100000, 4, 25000},
+                                           MappingCase{40000, 2, 20000}));
+
+TEST(MainWindow, TheSliderMovesByUnitsAndTheBarsFollowAfterThePaint) {
+    std::string path = WriteFile("forty-thousand.txt", Lines(40000));
+    ProgramRun run({path});
+    HWND vertical = Bar(run, FID_VERTSCROLL), horizontal = Bar(run, FID_HORZSCROLL);
+    Scroll(run, WM_VSCROLL, SB_SLIDERTRACK, 100);
+    EXPECT_EQ(ViewState.topLine, 201u);
+    Scroll(run, WM_VSCROLL, SB_LINEDOWN);
+    EXPECT_EQ(ViewState.topLine, 202u);
+    EXPECT_EQ(ScrollMapping.position, 100);
+    EXPECT_EQ(Position(vertical), 100) << "the real bar shows the position after the paint";
+
+    struct { USHORT command; USHORT slider; USHORT column; } horizontalCases[] = {
+        {SB_SLIDERTRACK, 502, 502}, {SB_PAGERIGHT, 0, 510}, {SB_SLIDERTRACK, 503, 503},
+        {SB_PAGERIGHT, 0, 511},     {SB_LINERIGHT, 0, 511}, {SB_SLIDERTRACK, 5, 5},
+        {SB_PAGELEFT, 0, 0},
+    };
+    for (const auto& h : horizontalCases) {
+        Scroll(run, WM_HSCROLL, h.command, h.slider);
+        EXPECT_EQ(ViewState.columnOffset, h.column);
+        EXPECT_EQ(Position(horizontal), h.column);
+    }
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(MainWindow, ACursorKeyWhileARepaintIsPendingDoesNothing) {
+    std::string path = WriteFile("keys.txt", Lines(50));
+    ProgramRun run({path});
+    // The refresh and the key are queued together: the key comes before the paint.
+    WinPostMsg(run.Client(), WM_USER + 1, 0, 0);  // UM_REFRESH
+    layer_testing::PressKey(VK_DOWN);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(ViewState.topLine, 1u);
+    layer_testing::PressKey(VK_DOWN);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(ViewState.topLine, 2u) << "once painted, the key acts";
+    for (USHORT key : {VK_HOME, VK_END}) {
+        layer_testing::PressKey(key);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(ViewState.topLine, 2u) << "Home and End do nothing";
+    }
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(MainWindow, ModeCommandsRepaintOnlyWhenTheyAct) {
+    std::string path = WriteFile("binary.bin", std::string("\0\1\2 binary", 10));
+    ProgramRun run({path});
+    ASSERT_EQ(ViewState.mode, ViewMode::Hex);
+    CountPaints(run);
+    Command(run, IDM_HEX);
+    EXPECT_EQ(paints, 0) << "HEX in hex mode does not repaint";
+    Command(run, IDM_ASCII);
+    EXPECT_EQ(ViewState.mode, ViewMode::Text);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(MainWindow, WithoutAFileOnlyLineNumbersActs) {
+    ProgramRun run;
+    CountPaints(run);
+    for (USHORT id : {IDM_SEARCH, IDM_HEX, IDM_ASCII}) Command(run, id);
+    Scroll(run, WM_VSCROLL, SB_LINEDOWN);
+    Scroll(run, WM_HSCROLL, SB_LINERIGHT);
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(ViewState.columnOffset, 0u);
+    EXPECT_EQ(ViewState.mode, ViewMode::Text);
+    EXPECT_EQ(layer_testing::TopLevelWindows().size(), 1u) << "no Seek dialog";
+
+    HWND menu = WinWindowFromID(run.Frame(), FID_MENU);
+    auto checked = [&] {
+        return (SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_LINENUMBERS, TRUE), MPFROMSHORT(MIA_CHECKED))) &
+                MIA_CHECKED) != 0;
+    };
+    bool before = ViewState.showLineNumbers;
+    Command(run, IDM_LINENUMBERS);
+    EXPECT_NE(ViewState.showLineNumbers, before);
+    EXPECT_EQ(checked(), ViewState.showLineNumbers) << "the check mark follows";
+    EXPECT_EQ(paints, 1);
+    Command(run, IDM_LINENUMBERS);
+    EXPECT_EQ(ViewState.showLineNumbers, before);
+    EXPECT_EQ(checked(), before);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+TEST(MainWindow, CancellingOpenFileStillRepaintsAndChangesNothing) {
+    std::string path = WriteFile("kept.txt", Lines(3));
+    ProgramRun run({path});
+    CountPaints(run);
+    WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPFROM2SHORT(CMDSRC_MENU, 0));
+    ASSERT_TRUE(WaitUntil([] { return FindTopLevel("Open") != 0; }));
+    layer_testing::WaitIdle();
+    int before = paints;
+    layer_testing::PressKey(VK_ESC);
+    ASSERT_TRUE(WaitUntil([] { return FindTopLevel("Open") == 0; }));
+    layer_testing::WaitIdle();
+    EXPECT_GT(paints, before);
+    EXPECT_EQ(WindowText(run.Frame()), "MOXTII - " + path);
+    EXPECT_EQ(FileBuffer.dataSize, 6u);
+    EXPECT_EQ(run.Close(), 0);
+    EXPECT_EQ(FileBuffer.base, nullptr);
+}
