@@ -35,6 +35,10 @@ namespace {
 // Seek threads that ended through Done but were not waited for yet.
 std::vector<TID> endedThreads;
 
+// Done on this thread's dialog: its loop ends even when a new Seek dialog
+// has set seekActive again before the loop looked at it.
+thread_local bool doneOnThisThread = false;
+
 constexpr ULONG kSeekStack = 16384;  // the layer raises it to its minimum
 
 // Vertical scrolling on the main thread writes the start offset too, under
@@ -88,6 +92,7 @@ void Home() {
 
 void Done(HWND dialog) {
     ReadControls(dialog);
+    doneOnThisThread = true;
     seekActive = false;
     WinDestroyWindow(dialog);
 }
@@ -99,7 +104,7 @@ void SeekThreadMain(void*) {
     seekDialog = dialog;
     if (!dialog) seekActive = false;  // Search can be tried again
     QMSG message;
-    while (seekActive) {
+    while (seekActive && !doneOnThisThread) {
         if (!WinGetMsg(hab, &message, 0, 0, 0)) {
             seekActive = false;
             break;

@@ -174,7 +174,9 @@ MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (self) {
             self->blockedInSend = true;
+            self->awaiting = &m;
             self->wake.wait(lock);
+            self->awaiting = nullptr;
             self->blockedInSend = false;
         } else {
             privateWake.wait(lock);
@@ -236,15 +238,17 @@ bool AllQueuesIdle() {
     std::lock_guard<std::mutex> g(LayerLock());
     bool idle = true;
     // A thread blocked in a send can do nothing until its receiver answers;
-    // it is idle when nothing is sent to it meanwhile.
+    // it is idle when nothing is sent to it meanwhile. Once answered it is
+    // busy again, even before it has woken to take the answer.
+    auto stillBlocked = [](const MessageQueue* q) { return q->blockedInSend && !(q->awaiting && q->awaiting->done); };
     State().queues.ForEach([&](MessageQueue* q) {
         if (!q->sent.empty()) idle = false;
-        else if (q->blockedInSend) return;
+        else if (stillBlocked(q)) return;
         else if (!q->waiting || !q->posted.empty()) idle = false;
     });
     if (idle) {
         State().queues.ForEach([&](MessageQueue* q) {
-            if (!q->blockedInSend && FindPaintLocked(q, State().topLevels)) idle = false;
+            if (!stillBlocked(q) && FindPaintLocked(q, State().topLevels)) idle = false;
         });
     }
     return idle;

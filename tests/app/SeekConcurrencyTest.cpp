@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 #include <shared_mutex>
 
 #include "app/AppState.h"
@@ -81,5 +82,30 @@ TEST(SeekConcurrency, FindsOnTheSeekThreadWhileTheMainThreadScrollsSwitchesAndLo
         OpenFileThroughDialog(run.Client(), round % 2 == 0 ? b : a);
         ExpectConsistentView();
     }
+    EXPECT_EQ(run.Close(), 0);
+}
+
+// Done and Search again at once: the old Seek thread may not have looked at
+// the open state yet when the new dialog sets it again. It must end all the
+// same, or closing the program would wait for it for ever.
+TEST(SeekConcurrency, DoneAndSearchAgainAtOnceEndEveryOldSeekThread) {
+    SearchState = SearchStateRecord{};
+    std::string path = WriteFile("again.txt", "one\ntwo\n");
+    ProgramRun run({path});
+    HWND client = run.Client();
+    WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_SEARCH), MPFROM2SHORT(CMDSRC_MENU, 0));
+    HWND dialog = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = seekDialog.load()) != 0; }));
+    for (int round = 0; round < 40; ++round) {
+        WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        while (seekActive.load()) std::this_thread::yield();
+        WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_SEARCH), MPFROM2SHORT(CMDSRC_MENU, 0));
+        HWND next = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (next = seekDialog.load()) != 0 && next != dialog && WinIsWindowVisible(next); }))
+            << "round " << round;
+        dialog = next;
+    }
+    layer_testing::WaitIdle();
+    EXPECT_TRUE(seekActive.load()) << "the last dialog is still open";
     EXPECT_EQ(run.Close(), 0);
 }

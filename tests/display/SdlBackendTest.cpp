@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -447,6 +448,36 @@ TEST_F(SdlBackendTest, ClipboardKeepsTextAndAnswersInsideTheSink) {
     };
     ActivatePatternWindow(20, RECTL{600, 600, 700, 700});
     EXPECT_EQ(*inside, "from the sink");
+}
+
+// Windows come and go on the display thread while other threads keep
+// asking for work: no request may reach a window X has already destroyed
+// (Xlib ends the whole program on such an error).
+TEST_F(SdlBackendTest, WindowsComeAndGoWhileOtherThreadsKeepPosting) {
+    ShowPatternWindow(40, RECTL{0, 0, 64, 64}, "steady");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 3; ++t)
+        posters.emplace_back([&, t] {
+            while (!done) {
+                backend_->SetNativeTitle(40, "steady " + std::to_string(t));
+                std::this_thread::sleep_for(std::chrono::microseconds(300 * (t + 1)));
+            }
+        });
+    std::vector<uint32_t> pixels(32 * 32, 0x00FF00FFu);
+    for (ULONG id = 100; id < 400; ++id) {
+        const LONG x = 200 + static_cast<LONG>(id % 50);
+        const RECTL r{x, 200, x + 32, 232};
+        backend_->CreateNativeWindow(id, r, id % 2 == 0, "");
+        backend_->ShowNativeWindow(id, true);
+        backend_->Present(id, pixels.data(), 32, 32, RECTL{0, 0, 32, 32});
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (id % 7)));
+        backend_->DestroyNativeWindow(id);
+    }
+    done = true;
+    for (std::thread& t : posters) t.join();
+    // Still alive, and still drawing.
+    ShowPatternWindow(41, RECTL{300, 300, 364, 364}, "after");
 }
 
 // No X server: Open says so at once instead of crashing or waiting, and a

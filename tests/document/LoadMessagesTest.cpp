@@ -97,7 +97,8 @@ protected:
         std::thread answerer([&] {
             while (!stop) {
                 layer_testing::MessageBoxInfo info = layer_testing::CurrentMessageBox();
-                if (info.hwnd == 0) {
+                // Keys reach a box once it is the active window.
+                if (info.hwnd == 0 || WinQueryActiveWindow(HWND_DESKTOP) != info.hwnd) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     continue;
                 }

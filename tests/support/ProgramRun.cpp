@@ -84,9 +84,10 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
 
 layer_testing::MessageBoxInfo WaitForMessageBox(int timeoutMs) {
     layer_testing::MessageBoxInfo info;
+    // Shown is not yet ready: keys reach it once it is the active window.
     WaitUntil([&] {
         info = layer_testing::CurrentMessageBox();
-        return info.hwnd != 0;
+        return info.hwnd != 0 && WinQueryActiveWindow(HWND_DESKTOP) == info.hwnd;
     }, timeoutMs);
     return info;
 }
@@ -95,7 +96,10 @@ bool DismissMessageBox(int timeoutMs) {
     layer_testing::MessageBoxInfo info = WaitForMessageBox(timeoutMs);
     if (!info.hwnd) return false;
     layer_testing::PressKey(VK_NEWLINE);
-    return WaitUntil([&] { return !WinIsWindow(0, info.hwnd); }, timeoutMs);
+    if (!WaitUntil([&] { return !WinIsWindow(0, info.hwnd); }, timeoutMs)) return false;
+    // The box is gone before the thread that showed it goes on: let it.
+    layer_testing::WaitIdle();
+    return true;
 }
 
 void PressAltLetter(char letter) {

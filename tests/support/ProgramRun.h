@@ -42,9 +42,11 @@ private:
 
 // Waits (with the layer idle) until pred holds; false after the timeout.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
-// The message box now shown, waiting up to timeoutMs for one to appear.
+// The message box now shown, waiting up to timeoutMs for one to appear
+// and become the active window (where keys go).
 layer_testing::MessageBoxInfo WaitForMessageBox(int timeoutMs = 5000);
-// Presses Enter on the message box shown and waits until it is gone.
+// Presses Enter on the message box shown and waits until it is gone and
+// the layer is idle again (the box's caller has gone on).
 bool DismissMessageBox(int timeoutMs = 5000);
 // Alt held with a letter: a menu mnemonic.
 void PressAltLetter(char letter);

@@ -1,6 +1,11 @@
 #include "display/sdl/SdlBackend.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace display::sdl {
 
@@ -69,14 +74,13 @@ void SdlBackend::Close() {
         if (accepting_) {
             commands_.push_back([this] { quit_ = true; });
             accepting_ = false;
-            wakePending_ = false;
-            SDL_Event wake{};
-            wake.type = wakeEvent_;
-            SDL_PushEvent(&wake);
+            wakePending_ = WakeLocked();
         }
     }
     displayThread_.join();
     std::lock_guard<std::mutex> lock(mutex_);
+    if (wakeFd_ >= 0) close(wakeFd_);
+    wakeFd_ = -1;
     staging_.clear();
     quit_ = false;
     sdlTaken = false;
@@ -91,13 +95,20 @@ bool SdlBackend::Post(Command command) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!accepting_) return false;
     commands_.push_back(std::move(command));
-    if (!wakePending_) {
-        SDL_Event wake{};
-        wake.type = wakeEvent_;
-        // A full queue drops the wake; the next command tries again.
-        wakePending_ = SDL_PushEvent(&wake) == 1;
-    }
+    // A wake that could not be given (SDL's queue full) is tried again by
+    // the next command.
+    if (!wakePending_) wakePending_ = WakeLocked();
     return true;
+}
+
+bool SdlBackend::WakeLocked() {
+    if (wakeFd_ >= 0) {
+        uint64_t one = 1;
+        return write(wakeFd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    }
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    return SDL_PushEvent(&wake) == 1;
 }
 
 SIZEL SdlBackend::ScreenSize() { return SIZEL{screenWidth_.load(), screenHeight_.load()}; }
@@ -232,18 +243,36 @@ void SdlBackend::Run(std::promise<bool> opened) {
     if (!ok) return;
     while (!quit_) {
         SDL_Event ev;
-        bool got = pendingUps_.empty() ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, 20);
+        bool got = false;
+        if (wakeFd_ >= 0) {
+            WaitForWork();
+            got = SDL_PollEvent(&ev);
+        } else {
+            got = pendingUps_.empty() ? SDL_WaitEvent(&ev) : SDL_WaitEventTimeout(&ev, 20);
+            if (!got && pendingUps_.empty()) SDL_Delay(10);
+        }
         FlushPendingUps();
         if (got) {
             HandleEvent(ev);
             for (int n = 0; n < kEventsPerRound && !quit_ && SDL_PollEvent(&ev); ++n) HandleEvent(ev);
-        } else {
-            if (pendingUps_.empty()) SDL_Delay(10);
         }
         RunCommands();
         FlushDirty();
     }
     Shutdown();
+}
+
+void SdlBackend::WaitForWork() {
+    // Events SDL or Xlib already hold would not make the socket readable.
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || desktop_->FlushAndCheckQueued()) return;
+    int timeout = -1;  // until X or a command wakes it
+    if (!pendingUps_.empty()) {
+        // A held-back key release is due when the bounce ends.
+        Sint64 left = static_cast<Sint64>(bounceUntil_) - static_cast<Sint64>(SDL_GetTicks());
+        timeout = static_cast<int>(std::clamp<Sint64>(left, 0, 250));
+    }
+    pollfd fds[2] = {{desktop_->ConnectionFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    poll(fds, 2, timeout);  // an interruption only means one more round
 }
 
 bool SdlBackend::Initialise() {
@@ -271,6 +300,11 @@ bool SdlBackend::Initialise() {
     windowManager_ = desktop_->HasWindowManager();
     UpdateScreenSize();
     SDL_StartTextInput();
+    if (desktop_->IsX11()) {
+        // Without it the SDL user event still wakes the loop.
+        std::lock_guard<std::mutex> lock(mutex_);
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
     return true;
 }
 
@@ -299,6 +333,8 @@ void SdlBackend::RunCommands() {
         std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(commands_);
         wakePending_ = false;
+        uint64_t wakes = 0;
+        if (wakeFd_ >= 0) (void)!read(wakeFd_, &wakes, sizeof wakes);
     }
     for (Command& command : batch) command();
 }

@@ -2,8 +2,13 @@
 //
 // One display thread owns every SDL call: it initialises SDL, keeps the
 // native windows, runs the event loop and calls the InputSink. The other
-// threads hand it commands through a queue and wake it with an SDL user
-// event; commands run in the order they were given. Only Open and
+// threads hand it commands through a queue; commands run in the order they
+// were given. On X the display thread waits in poll() on the X connection
+// and on an eventfd the other threads write to wake it, so that no other
+// thread ever calls SDL: SDL's own wake-up from another thread sends an X
+// event to one of the windows, which the display thread may be destroying
+// at that moment, and Xlib ends the program on the error. With any other
+// video driver an SDL user event wakes it. Only Open and
 // GetClipboardText wait for the display thread; ScreenSize answers from
 // what the display thread last saw, so no caller ever waits on a thread
 // that may be busy calling back into the layer.
@@ -71,12 +76,14 @@ private:
 
     // Caller side.
     bool Post(Command command);
+    bool WakeLocked();  // with mutex_ held
     bool OnDisplayThread() const { return std::this_thread::get_id() == displayThread_.get_id(); }
 
     // Display thread.
     void Run(std::promise<bool> opened);
     bool Initialise();
     void Shutdown();
+    void WaitForWork();
     void RunCommands();
     void FlushPendingUps();
     void HandleEvent(const SDL_Event& ev);
@@ -95,7 +102,8 @@ private:
     std::deque<Command> commands_;     // given by other threads, run in order by the display thread
     bool accepting_ = false;           // SDL is up and the display thread takes commands
     bool wakePending_ = false;         // a wake event is in SDL's queue and not yet handled
-    Uint32 wakeEvent_ = 0;             // the registered SDL event type that wakes the display thread
+    Uint32 wakeEvent_ = 0;             // the registered SDL event type that wakes the display thread (not X)
+    int wakeFd_ = -1;                  // the eventfd that wakes the display thread (X)
     std::string openError_;            // why the last Open failed
     std::map<ULONG, std::shared_ptr<StagingBuffer>> staging_;  // pixels of each window that exists
     std::atomic<LONG> screenWidth_{0};   // the desktop's size, as the display thread last saw it
@@ -109,7 +117,7 @@ private:
     ULONG focused_ = 0;                                        // the window last given or seen taking the focus
     std::vector<SDL_Event> pendingUps_;  // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
-    SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its wait only while a window exists
+    SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its own wait only while a window exists
     std::unique_ptr<X11Desktop> desktop_;                      // what SDL cannot say about X
     bool windowManager_ = false;                               // a window manager runs (none under Xvfb)
     std::unique_ptr<KeyTranslator> keys_;                      // joins key and text events

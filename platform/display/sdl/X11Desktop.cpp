@@ -76,4 +76,10 @@ void X11Desktop::SetLegacyTitle(SDL_Window* window, const std::string& utf8Title
     XFlush(info.info.x11.display);
 }
 
+int X11Desktop::ConnectionFd() const { return display_ ? ConnectionNumber(static_cast<Display*>(display_)) : -1; }
+
+bool X11Desktop::FlushAndCheckQueued() const {
+    return display_ && XEventsQueued(static_cast<Display*>(display_), QueuedAfterFlush) > 0;
+}
+
 }  // namespace display::sdl

@@ -1,5 +1,6 @@
 // What SDL does not say about the X desktop: whether a window manager
-// runs, and raising a window without asking for the focus. Without a
+// runs, raising a window without asking for the focus, and the connection
+// the display thread waits on. Without a
 // window manager (Xvfb) nothing answers the requests SDL sends it, so the
 // backend moves the focus itself and handles moves and sizes in the layer.
 // Display thread only. On a desktop that is not X both answer "no".
@@ -26,6 +27,13 @@ public:
     // WM_ICON_NAME): SDL converts it through the C library's locale, which
     // in the "C" locale garbles every character beyond ASCII.
     void SetLegacyTitle(SDL_Window* window, const std::string& utf8Title) const;
+
+    // The socket of SDL's X connection, readable when the server has
+    // something to say; -1 when not X.
+    int ConnectionFd() const;
+    // Sends what is buffered and tells whether events already wait in the
+    // connection's queue, where the socket's readiness no longer shows them.
+    bool FlushAndCheckQueued() const;
 
 private:
     void* display_ = nullptr;  // the X connection SDL uses (a Display*); null when not X
