@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
+#include "app/AppState.h"
 #include "app/Resources.h"
 #include "document/FileBuffer.h"
 #include "support/ProgramRun.h"
@@ -105,9 +107,15 @@ TEST(MainWindow, TheSliderMovesByUnitsAndTheBarsFollowAfterThePaint) {
 TEST(MainWindow, ACursorKeyWhileARepaintIsPendingDoesNothing) {
     std::string path = WriteFile("keys.txt", Lines(50));
     ProgramRun run({path});
-    // The refresh and the key are queued together: the key comes before the paint.
-    WinPostMsg(run.Client(), WM_USER + 1, 0, 0);  // UM_REFRESH
-    layer_testing::PressKey(VK_DOWN);
+    {
+        // The main thread is held inside a line up at the top, which moves
+        // nothing, while the refresh and the key queue up behind it: the key
+        // is handled before the paint, which only comes once the queue is empty.
+        std::lock_guard<std::recursive_mutex> hold(ViewLock());
+        WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_LINEUP));
+        WinPostMsg(run.Client(), UM_REFRESH, 0, 0);
+        layer_testing::PressKey(VK_DOWN);
+    }
     layer_testing::WaitIdle();
     EXPECT_EQ(ViewState.topLine, 1u);
     layer_testing::PressKey(VK_DOWN);
