@@ -8,7 +8,6 @@
 #include "os/ReservationTable.h"
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <cerrno>
@@ -49,33 +48,6 @@ namespace {
 std::atomic<bool> failNextReservation{false};  // dos_testing: refuse the next reservation
 std::atomic<bool> failNextCommit{false};       // dos_testing: refuse the next commit
 
-// Lowers one resource limit to a single page for the lifetime of the
-// object, so that the kernel itself refuses the call made meanwhile.
-class LimitLowered {
-public:
-    LimitLowered(int resource, bool active) : resource_(resource), active_(active) {
-        if (!active_) return;
-        if (getrlimit(resource_, &saved_) != 0) {
-            active_ = false;
-            return;
-        }
-        // Not 0: the kernel reads a data limit of 0 as "not set".
-        struct rlimit lowered = saved_;
-        lowered.rlim_cur = kPageSize;
-        setrlimit(resource_, &lowered);
-    }
-    ~LimitLowered() {
-        if (active_) setrlimit(resource_, &saved_);
-    }
-    LimitLowered(const LimitLowered&) = delete;
-    LimitLowered& operator=(const LimitLowered&) = delete;
-
-private:
-    int resource_;         // RLIMIT_AS or RLIMIT_DATA
-    bool active_;          // the limit was lowered and must be put back
-    struct rlimit saved_ {};  // the limit before
-};
-
 constexpr ULONG kKnownFlags = PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_COMMIT | PAG_DECOMMIT;
 
 int ProtectionOf(ULONG flags) {
@@ -100,11 +72,8 @@ APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags) {
     if ((flags & (PAG_READ | PAG_WRITE)) == 0) return ERROR_INVALID_PARAMETER;
 
     size_t length = (static_cast<size_t>(size) + kPageSize - 1) & ~(kPageSize - 1);
-    void* mapped = MAP_FAILED;
-    {
-        LimitLowered limit(RLIMIT_AS, failNextReservation.exchange(false));
-        mapped = mmap(nullptr, length + kHugePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    }
+    if (failNextReservation.exchange(false)) return ERROR_NOT_ENOUGH_MEMORY;
+    void* mapped = mmap(nullptr, length + kHugePageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return ERROR_NOT_ENOUGH_MEMORY;
 
     // Map one huge page more and trim both ends, so the block starts on a
@@ -118,8 +87,8 @@ APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags) {
     madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
 
     if (flags & PAG_COMMIT) {
-        LimitLowered limit(RLIMIT_DATA, failNextCommit.exchange(false));
-        if (mprotect(reinterpret_cast<void*>(aligned), length, ProtectionOf(flags)) != 0) {
+        bool refused = failNextCommit.exchange(false);
+        if (refused || mprotect(reinterpret_cast<void*>(aligned), length, ProtectionOf(flags)) != 0) {
             munmap(reinterpret_cast<void*>(aligned), length);
             return ERROR_NOT_ENOUGH_MEMORY;
         }
@@ -153,7 +122,7 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags) {
         madvise(first, length, MADV_HUGEPAGE);
         return NO_ERROR;
     }
-    LimitLowered limit(RLIMIT_DATA, commit && failNextCommit.exchange(false));
+    if (commit && failNextCommit.exchange(false)) return ERROR_NOT_ENOUGH_MEMORY;
     if (mprotect(first, length, ProtectionOf(flags)) != 0) {
         return errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_ACCESS_DENIED;
     }

@@ -121,10 +121,9 @@ TID DosStartThread(PFNTHREAD fn, void* argument, ULONG stackSize);
 APIRET DosWaitThread(TID* tid, ULONG option);
 TID DosQueryCurrentThread();
 
-// Test hooks: make the next reservation or commit of this process fail for
-// real: the address-space or data limit is lowered for that one call, so
-// the kernel refuses it as it would in use. While the call runs, other
-// threads' allocations may fail too; meant for tests only.
+// Test hooks: the next reservation or commit of this process fails with
+// the code the kernel's refusal gives (ERROR_NOT_ENOUGH_MEMORY), without
+// being tried, so that no other thread's allocation can fail meanwhile.
 namespace dos_testing {
 void FailNextReservation();
 void FailNextCommit();
