@@ -250,6 +250,16 @@ void ModeKey(MenuState& root, USHORT fs, USHORT vk, USHORT ch) {
     switch (vk) {
     case VK_F10: LeaveMode(root, true); return;
     case VK_F1: Help(root, cur); return;
+    case VK_F4:
+        // Alt+F4 still closes a frame with a system menu while its menus
+        // have the keyboard, as it does outside menu mode.
+        if ((fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT))) {
+            HWND frame = win::TopLevelOf(root.hwnd);
+            LeaveMode(root, true);
+            if (frame && WinWindowFromID(frame, FID_SYSMENU))
+                WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+        }
+        return;
     case VK_ESC:
         if (inBar) {
             LeaveMode(root, true);

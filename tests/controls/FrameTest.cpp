@@ -189,6 +189,22 @@ TEST_F(FrameTest, EveryWayOfClosingSendsOneCloseToTheClient) {
              layer_testing::PressKey(VK_F4, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
          }},
+        {"Alt+Space, then Alt+F4 with the system menu's pulldown open", [&] {
+             layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+             layer_testing::PressKey(VK_SPACE, KC_ALT);
+             layer_testing::InjectKey(VK_ALT, false, 0);
+             layer_testing::WaitIdle();
+             layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+             layer_testing::PressKey(VK_F4, KC_ALT);
+             layer_testing::InjectKey(VK_ALT, false, 0);
+         }},
+        {"Alt alone, then Alt+F4 while the action bar has the keyboard", [&] {
+             layer_testing::PressKey(VK_ALT, KC_ALT);
+             layer_testing::WaitIdle();
+             layer_testing::InjectKey(VK_ALT, true, KC_ALT);
+             layer_testing::PressKey(VK_F4, KC_ALT);
+             layer_testing::InjectKey(VK_ALT, false, 0);
+         }},
         {"double click on the system-menu button", [&] {
              POINTL p = Centre(ScreenRect(sys));
              layer_testing::Click(p.x, p.y);
