@@ -233,6 +233,15 @@ void Help(MenuState& root, MenuState& m) {
     if (MenuHelpHook) MenuHelpHook(menu, id);
 }
 
+// Leaves menu mode and asks the frame to close, as its Close item does; a
+// frame without a system menu cannot be closed that way.
+void PostSystemClose(MenuState& root, USHORT source) {
+    HWND frame = win::TopLevelOf(root.hwnd);
+    LeaveMode(root, true);
+    if (frame && WinWindowFromID(frame, FID_SYSMENU))
+        WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(source, FALSE));
+}
+
 // A key in menu mode; every key is the menu's while it lasts.
 void ModeKey(MenuState& root, USHORT fs, USHORT vk, USHORT ch) {
     if (fs & KC_KEYUP) {
@@ -253,12 +262,7 @@ void ModeKey(MenuState& root, USHORT fs, USHORT vk, USHORT ch) {
     case VK_F4:
         // Alt+F4 still closes a frame with a system menu while its menus
         // have the keyboard, as it does outside menu mode.
-        if ((fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT))) {
-            HWND frame = win::TopLevelOf(root.hwnd);
-            LeaveMode(root, true);
-            if (frame && WinWindowFromID(frame, FID_SYSMENU))
-                WinPostMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-        }
+        if ((fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT))) PostSystemClose(root, CMDSRC_ACCELERATOR);
         return;
     case VK_ESC:
         if (inBar) {
@@ -374,12 +378,6 @@ Hit HitAt(MenuState& root, POINTL screen) {
     return Hit{&root, i};
 }
 
-void PostSystemClose(MenuState& root) {
-    HWND target = Target(root);
-    LeaveMode(root, true);
-    if (target) WinPostMsg(target, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-}
-
 // A press on the root outside menu mode.
 void PressOnBar(MenuState& root, MPARAM mp1) {
     Layout(root);
@@ -407,7 +405,7 @@ void ModeMouse(MenuState& root, ULONG msg, MPARAM mp1) {
             LeaveMode(root, true);
         } else if (hit.menu == &root) {
             if (root.systemButton && msg == WM_BUTTON1DBLCLK) {
-                PostSystemClose(root);
+                PostSystemClose(root, CMDSRC_MENU);
             } else if (hit.index >= 0 && hit.index == root.selected && !root.open.empty() &&
                        hit.index == root.hoverOpened) {
                 // The pointer opened it on its way here: the press means

@@ -173,11 +173,9 @@ MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             continue;
         }
         if (self) {
-            self->blockedInSend = true;
             self->awaiting = &m;
             self->wake.wait(lock);
             self->awaiting = nullptr;
-            self->blockedInSend = false;
         } else {
             privateWake.wait(lock);
         }
@@ -240,7 +238,7 @@ bool AllQueuesIdle() {
     // A thread blocked in a send can do nothing until its receiver answers;
     // it is idle when nothing is sent to it meanwhile. Once answered it is
     // busy again, even before it has woken to take the answer.
-    auto stillBlocked = [](const MessageQueue* q) { return q->blockedInSend && !(q->awaiting && q->awaiting->done); };
+    auto stillBlocked = [](const MessageQueue* q) { return q->awaiting && !q->awaiting->done; };
     State().queues.ForEach([&](MessageQueue* q) {
         if (!q->sent.empty()) idle = false;
         else if (stillBlocked(q)) return;

@@ -108,8 +108,7 @@ struct MessageQueue {
     std::vector<Timer> timers;           // running timers of this thread's windows
     std::condition_variable wake;        // signalled when anything arrives
     bool waiting = false;                // blocked in WinGetMsg with nothing to do
-    bool blockedInSend = false;          // waiting for another thread to answer a send
-    const SentMessage* awaiting = nullptr;  // that send, while blocked in it
+    const SentMessage* awaiting = nullptr;  // the send it is blocked in, waiting for another thread's answer
     int sendDepth = 0;                   // nesting of same-thread sends, capped
     std::vector<MessageQueue*> serving;  // the senders whose messages this thread is handling now, innermost last
 };

@@ -1,9 +1,9 @@
 // What SDL does not say about the X desktop: whether a window manager
 // runs, raising a window without asking for the focus, and the connection
-// the display thread waits on. Without a
-// window manager (Xvfb) nothing answers the requests SDL sends it, so the
-// backend moves the focus itself and handles moves and sizes in the layer.
-// Display thread only. On a desktop that is not X both answer "no".
+// the display thread waits on. Without a window manager (Xvfb) nothing
+// answers the requests SDL sends it, so the backend moves the focus itself
+// and handles moves and sizes in the layer. Display thread only. On a
+// desktop that is not X every question answers "no" (or -1).
 #pragma once
 
 #include <SDL.h>
