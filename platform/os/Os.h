@@ -17,6 +17,7 @@
 // of the layer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,5 +37,10 @@ ULONG MaxPrivateMemory();
 // Maps an errno value of a failed call to a Dos return code; errors with
 // no closer code give the fallback.
 APIRET ErrorFromErrno(int error, APIRET fallback = ERROR_OPEN_FAILED);
+
+// Set by the tests' door (api/testing.h, linked into tests only): the next
+// reservation or commit is refused as the kernel would refuse it.
+extern std::atomic<bool> failNextReservation;
+extern std::atomic<bool> failNextCommit;
 
 }  // namespace os

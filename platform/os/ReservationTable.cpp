@@ -45,9 +45,6 @@ bool ReservationTable::Contains(uintptr_t start, uintptr_t end) const {
 
 namespace {
 
-std::atomic<bool> failNextReservation{false};  // dos_testing: refuse the next reservation
-std::atomic<bool> failNextCommit{false};       // dos_testing: refuse the next commit
-
 constexpr ULONG kKnownFlags = PAG_READ | PAG_WRITE | PAG_EXECUTE | PAG_COMMIT | PAG_DECOMMIT;
 
 int ProtectionOf(ULONG flags) {
@@ -58,10 +55,11 @@ int ProtectionOf(ULONG flags) {
 }
 
 }  // namespace
-}  // namespace os
 
-void dos_testing::FailNextReservation() { os::failNextReservation = true; }
-void dos_testing::FailNextCommit() { os::failNextCommit = true; }
+std::atomic<bool> failNextReservation{false};
+std::atomic<bool> failNextCommit{false};
+
+}  // namespace os
 
 APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags) {
     using namespace os;

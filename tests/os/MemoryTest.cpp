@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api.h"
+#include "api/testing.h"
 #include "os/ChildProcess.h"
 
 namespace {

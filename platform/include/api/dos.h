@@ -120,11 +120,3 @@ TID DosStartThread(PFNTHREAD fn, void* argument, ULONG stackSize);
 // its stack back once it has ended.
 APIRET DosWaitThread(TID* tid, ULONG option);
 TID DosQueryCurrentThread();
-
-// Test hooks: the next reservation or commit of this process fails with
-// the code the kernel's refusal gives (ERROR_NOT_ENOUGH_MEMORY), without
-// being tried, so that no other thread's allocation can fail meanwhile.
-namespace dos_testing {
-void FailNextReservation();
-void FailNextCommit();
-}

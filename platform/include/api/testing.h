@@ -57,3 +57,12 @@ MessageBoxInfo CurrentMessageBox();
 void ResetLayer();
 
 }  // namespace layer_testing
+
+// Memory refusals: the next reservation or commit of this process fails
+// with the code the kernel's refusal gives (ERROR_NOT_ENOUGH_MEMORY),
+// without being tried, so that no other thread's allocation can fail
+// meanwhile.
+namespace dos_testing {
+void FailNextReservation();
+void FailNextCommit();
+}  // namespace dos_testing
