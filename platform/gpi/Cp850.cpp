@@ -1,6 +1,7 @@
 #include "gpi/Cp850.h"
 
 #include "display/Cp850Table.h"
+#include "display/Utf8.h"
 
 namespace gpi {
 
@@ -16,34 +17,7 @@ constexpr char16_t kLow[32] = {
 
 // Length of the UTF-8 sequence at text[i] and its value, or 0 when the
 // sequence is malformed.
-size_t DecodeOne(std::string_view text, size_t i, char32_t& out) {
-    const auto b0 = static_cast<uint8_t>(text[i]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    size_t len;
-    char32_t value;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, value = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, value = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, value = b0 & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > text.size()) return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<uint8_t>(text[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    out = value;
-    return len;
-}
+size_t DecodeOne(std::string_view text, size_t i, char32_t& out) { return display::DecodeUtf8At(text.substr(i), &out); }
 
 }  // namespace
 
@@ -80,6 +54,21 @@ std::vector<char32_t> DecodeText(std::string_view text, bool utf8) {
         }
     }
     return out;
+}
+
+void DecodeUtf8Run(std::string_view bytes, std::vector<RunChar>& out) {
+    out.clear();
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const size_t n = DecodeOne(bytes, i, c);
+        if (n >= 2) {
+            out.push_back({c, static_cast<uint8_t>(n)});
+            i += n;
+        } else {
+            out.push_back({static_cast<uint8_t>(bytes[i]), 1});
+            ++i;
+        }
+    }
 }
 
 }  // namespace gpi

@@ -25,4 +25,21 @@ bool IsValidUtf8(std::string_view text);
 // a line feed in a title breaks a line, it is not a symbol.
 std::vector<char32_t> DecodeText(std::string_view text, bool utf8);
 
+// The code page of a logical font whose bytes are UTF-8; every other code
+// page (0 included) draws the bytes as code page 850.
+constexpr uint16_t kCodePageUtf8 = 1208;
+
+// A character of the view's bytes in code page 1208.
+struct RunChar {
+    char32_t code;   // the code point of a sequence of two or more bytes; else the byte itself
+    uint8_t length;  // the bytes it takes; 1: one byte, drawn as its code page 850 character
+    bool operator==(const RunChar&) const = default;
+};
+
+// Splits a run of the view's bytes into characters: each valid UTF-8
+// sequence is one; a byte of an invalid sequence, or of one that the run
+// cuts short at either end, is a character of its own. Every byte is in
+// exactly one character, so the run's byte count is unchanged.
+void DecodeUtf8Run(std::string_view bytes, std::vector<RunChar>& out);
+
 }  // namespace gpi

@@ -187,6 +187,13 @@ const Glyph& Font::CharGlyph(char32_t ch) {
     return RenderLocked(ch);
 }
 
+const Glyph& Font::TextGlyph(char32_t ch) {
+    const Glyph& own = CharGlyph(ch);
+    if (!own.missing) return own;
+    const Glyph& replacement = CharGlyph(0xFFFD);
+    return replacement.missing ? ByteGlyph('?') : replacement;
+}
+
 const Glyph& Font::RenderLocked(char32_t ch) {
     auto found = glyphs_.find(ch);
     if (found != glyphs_.end()) return *found->second;
@@ -194,6 +201,7 @@ const Glyph& Font::RenderLocked(char32_t ch) {
     // Line breaks and other controls in window texts take no room.
     const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
     const FT_UInt index = control ? 0 : FT_Get_Char_Index(face_, ch);
+    glyph->missing = !control && index == 0;
     const FT_Int32 loadFlags = bitmapStrike_ ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_LIGHT;
     if (!control && FT_Load_Glyph(face_, index, loadFlags) == 0) {
         FT_GlyphSlot slot = face_->glyph;

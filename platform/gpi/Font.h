@@ -33,6 +33,7 @@ struct Glyph {
     LONG height = 0;                // rows of coverage
     LONG advance = 0;               // how far the pen moves, whole pixels
     bool opaqueOnly = false;        // every coverage value is 0 or 255 (a bitmap strike)
+    bool missing = false;           // the face has no glyph for the character (this is its .notdef)
     std::vector<uint8_t> coverage;  // width * height values
 };
 
@@ -89,6 +90,10 @@ public:
         return g ? *g : LoadByteGlyph(byte);
     }
     const Glyph& CharGlyph(char32_t ch);
+    // The glyph of a character of the view's UTF-8 text: the face's own;
+    // for a character the face lacks, its U+FFFD, else the '?' of code
+    // page 850, so that the cell still shows something was there.
+    const Glyph& TextGlyph(char32_t ch);
 
     // FONTMETRICS from the real face.
     void FillFontMetrics(FONTMETRICS& fm) const;

@@ -11,7 +11,9 @@
 // overlap; an empty list draws nothing. API coordinates inside a
 // presentation space are the window's: origin bottom left, y upwards.
 //
-// Text: the view's bytes are drawn as code page 850 characters, each cell
+// Text: the view's bytes are drawn as code page 850 characters (or, with a
+// logical font of code page 1208, each valid UTF-8 sequence as one
+// character and every other byte as its code page 850 one), each cell
 // (advance by ascender + descender) overpainted when the back mix is
 // BM_OVERPAINT; glyphs come from FreeType, anti-aliased outlines blended
 // onto what is below, bitmap strikes drawn crisp. Glyphs are cached per

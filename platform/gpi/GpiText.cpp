@@ -36,6 +36,26 @@ void DrawFontLines(PresentationSpace& ps, Font& font, const gpi::LogicalFont* lf
     }
 }
 
+// The selected logical font takes the bytes as UTF-8 (code page 1208).
+bool Utf8Font(const PresentationSpace& ps) {
+    const gpi::LogicalFont* lf = ps.CurrentLogicalFont();
+    return lf && lf->utf8;
+}
+
+// The characters of a run of bytes in code page 1208, in a buffer of the
+// calling thread (a space is used by one thread at a time).
+std::vector<gpi::RunChar>& RunChars(std::string_view bytes) {
+    thread_local std::vector<gpi::RunChar> chars;
+    gpi::DecodeUtf8Run(bytes, chars);
+    return chars;
+}
+
+// A single byte is its code page 850 character, as in every other code
+// page; a sequence is its character, or the font's stand-in for it.
+const gpi::Glyph& ViewGlyph(Font& font, const gpi::RunChar& c) {
+    return c.length == 1 ? font.ByteGlyph(static_cast<uint8_t>(c.code)) : font.TextGlyph(c.code);
+}
+
 }  // namespace
 
 // ---- Logical fonts -------------------------------------------------------------
@@ -67,6 +87,7 @@ LONG GpiCreateLogFont(HPS hps, const STR8* name, LONG id, const FATTRS* attrs) {
         lf.matched = match.exact && len > 0;
         lf.underscore = (attrs->fsSelection & FATTR_SEL_UNDERSCORE) != 0;
         lf.strikeout = (attrs->fsSelection & FATTR_SEL_STRIKEOUT) != 0;
+        lf.utf8 = attrs->usCodePage == gpi::kCodePageUtf8;
         result = lf.matched ? FONT_MATCH : FONT_DEFAULT;
     }
     if (!lf.font) return GPI_ERROR;
@@ -103,8 +124,10 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG size, FONTMETRICS* metrics) {
     if (!font) return FALSE;
     FONTMETRICS fm;
     font->FillFontMetrics(fm);
-    if (const gpi::LogicalFont* lf = ps->CurrentLogicalFont())
+    if (const gpi::LogicalFont* lf = ps->CurrentLogicalFont()) {
         fm.fsSelection |= static_cast<USHORT>((lf->underscore ? FATTR_SEL_UNDERSCORE : 0) | (lf->strikeout ? FATTR_SEL_STRIKEOUT : 0));
+        if (lf->utf8) fm.usCodePage = gpi::kCodePageUtf8;
+    }
     std::memcpy(metrics, &fm, std::min<size_t>(static_cast<size_t>(size), sizeof fm));
     return TRUE;
 }
@@ -115,6 +138,11 @@ LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {
     Font* font = ps->CurrentFont();
     if (!font) return 0;
     LONG width = 0;
+    if (Utf8Font(*ps)) {
+        std::vector<gpi::RunChar>& chars = RunChars(std::string_view(text, static_cast<size_t>(count)));
+        for (const gpi::RunChar& c : chars) width += ViewGlyph(*font, c).advance;
+        return width;
+    }
     for (LONG i = 0; i < count; ++i) width += font->ByteGlyph(static_cast<uint8_t>(text[i])).advance;
     return width;
 }
@@ -148,10 +176,16 @@ LONG GpiCharString(HPS hps, LONG count, PCSZ bytes) {
     const uint32_t bg = gpi::BackgroundRgb(ps->charBackColor);
     const bool overpaint = ps->charBackMix == BM_OVERPAINT;
     const bool glyphs = ps->charMix != FM_LEAVEALONE;
-    const LONG advance = gpi::DrawChars(
-        *ps, *font, ps->position.x, ps->position.y, text,
-        [font](char c) -> const gpi::Glyph& { return font->ByteGlyph(static_cast<uint8_t>(c)); }, fg,
-        overpaint ? &bg : nullptr, glyphs);
+    const LONG advance =
+        Utf8Font(*ps)
+            ? gpi::DrawChars(
+                  *ps, *font, ps->position.x, ps->position.y, RunChars(text),
+                  [font](const gpi::RunChar& c) -> const gpi::Glyph& { return ViewGlyph(*font, c); }, fg,
+                  overpaint ? &bg : nullptr, glyphs)
+            : gpi::DrawChars(
+                  *ps, *font, ps->position.x, ps->position.y, text,
+                  [font](char c) -> const gpi::Glyph& { return font->ByteGlyph(static_cast<uint8_t>(c)); }, fg,
+                  overpaint ? &bg : nullptr, glyphs);
     if (glyphs) DrawFontLines(*ps, *font, ps->CurrentLogicalFont(), ps->position.x, ps->position.y, advance, fg);
     ps->position.x += advance;
     return GPI_OK;

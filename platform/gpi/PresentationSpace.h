@@ -19,6 +19,7 @@ struct LogicalFont {
     bool matched = false;     // the face asked for was found
     bool underscore = false;  // FATTR_SEL_UNDERSCORE: characters are underlined
     bool strikeout = false;   // FATTR_SEL_STRIKEOUT: characters are struck through
+    bool utf8 = false;        // code page 1208: the bytes are UTF-8, else code page 850
 };
 
 // Colours are kept as the caller gave them (indices, or RGB values with
