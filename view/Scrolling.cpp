@@ -48,8 +48,10 @@ void RescaleVerticalScroll() {
 
 void SyncScrollPosition() {
     std::lock_guard<std::recursive_mutex> lock(ViewLock());
-    ULONG units = ViewState.topLine / LinesPerUnit();
-    ScrollMapping.position = units > 0 ? static_cast<LONG>(units - 1) : 0;
+    // Position p stands for line linesPerUnit * p + 1, so the line's own
+    // position is the inverse: the unit that holds it.
+    const ULONG line = ViewState.topLine > 0 ? ViewState.topLine : 1;
+    ScrollMapping.position = static_cast<LONG>((line - 1) / LinesPerUnit());
 }
 
 void UpdateScrollBars(HWND vertical, HWND horizontal, ULONG maxColumn) {

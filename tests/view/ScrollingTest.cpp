@@ -84,6 +84,26 @@ TEST(VerticalScroll, SliderTracksInScaledUnits) {
     EXPECT_EQ(ViewState.topLine, 202u);
     EXPECT_EQ(ScrollMapping.position, 100);
 
+    // Line up then line down comes back to the dragged line, and the thumb
+    // to the unit that stands for it.
+    struct Step {
+        USHORT command;
+        ULONG topLine;
+        LONG position;
+    };
+    const Step steps[] = {{SB_LINEUP, 201, 100},  {SB_LINEUP, 200, 99},    {SB_LINEUP, 199, 99},
+                          {SB_LINEDOWN, 200, 99}, {SB_LINEDOWN, 201, 100}, {SB_LINEDOWN, 202, 100},
+                          {SB_PAGEDOWN, 230, 114}, {SB_PAGEUP, 202, 100}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(VerticalScroll(step.command, 0), 1u);
+        EXPECT_EQ(ViewState.topLine, step.topLine) << step.command;
+        EXPECT_EQ(ScrollMapping.position, step.position) << step.command << " to line " << step.topLine;
+        // The thumb stands for the unit that holds the top line.
+        const ULONG first = ScrollMapping.linesPerUnit * static_cast<ULONG>(ScrollMapping.position) + 1;
+        EXPECT_LE(first, ViewState.topLine);
+        EXPECT_LT(ViewState.topLine, first + ScrollMapping.linesPerUnit);
+    }
+
     // Back up the file, and to where the thumb already is.
     EXPECT_EQ(VerticalScroll(SB_SLIDERTRACK, 10), 1u);
     EXPECT_EQ(ViewState.topLine, 21u);
@@ -119,7 +139,8 @@ TEST(SyncScrollPosition, FollowsTheTopLineInUnits) {
     SyncScrollPosition();
     EXPECT_EQ(ScrollMapping.position, 4);
     ScrollMapping.linesPerUnit = 4;
-    const std::pair<ULONG, LONG> cases[] = {{1, 0}, {3, 0}, {4, 0}, {7, 0}, {8, 1}, {202, 49}};
+    // Position p stands for line 4p + 1: lines 1 to 4 are unit 0, 5 to 8 unit 1.
+    const std::pair<ULONG, LONG> cases[] = {{1, 0}, {3, 0}, {4, 0}, {5, 1}, {7, 1}, {8, 1}, {9, 2}, {201, 50}, {202, 50}};
     for (auto [line, position] : cases) {
         ViewState.topLine = line;
         SyncScrollPosition();
