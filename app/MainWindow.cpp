@@ -152,11 +152,13 @@ MRESULT MainDlgProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
         handled = false;
         break;
     case WM_PRESPARAMCHANGED: result = ClientColourDrop(window, LONGFROMMP(mp1)); break;
+    // A command that changes nothing (the end of a drag, a drag to where
+    // the thumb is) leaves a repaint that another message asked for.
     case WM_VSCROLL:
-        if (FileBuffer.dataSize != 0) RepaintPending = VerticalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0;
+        if (FileBuffer.dataSize != 0 && VerticalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0) RepaintPending = true;
         break;
     case WM_HSCROLL:
-        if (FileBuffer.dataSize != 0) RepaintPending = HorizontalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0;
+        if (FileBuffer.dataSize != 0 && HorizontalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0) RepaintPending = true;
         break;
     case WM_INITMENU:
         PrepareMenu(SHORT1FROMMP(mp1));

@@ -129,6 +129,49 @@ TEST(MainWindow, ACursorKeyWhileARepaintIsPendingDoesNothing) {
     EXPECT_EQ(run.Close(), 0);
 }
 
+// A scroll command that changes nothing comes between a refresh and a
+// cursor key: the refresh still holds the key back until the paint.
+struct IgnoredScroll {
+    const char* name;
+    ULONG message;   // WM_VSCROLL or WM_HSCROLL
+    USHORT command;  // one that the scroll operation ignores here
+    USHORT slider;
+};
+
+class IgnoredScrollKeepsTheRepaint : public ::testing::TestWithParam<IgnoredScroll> {};
+
+TEST_P(IgnoredScrollKeepsTheRepaint, TheKeyBehindItStillWaitsForThePaint) {
+    const IgnoredScroll& c = GetParam();
+    std::string path = WriteFile("ignored.txt", Lines(50));
+    ProgramRun run({path});
+    ASSERT_EQ(ScrollMapping.position, 0);
+    {
+        // As above: the main thread waits inside a line up at the top while
+        // the refresh, the ignored command and the key queue up behind it.
+        std::lock_guard<std::recursive_mutex> hold(ViewLock());
+        WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, SB_LINEUP));
+        WinPostMsg(run.Client(), UM_REFRESH, 0, 0);
+        ULONG id = c.message == WM_VSCROLL ? FID_VERTSCROLL : FID_HORZSCROLL;
+        WinPostMsg(run.Client(), c.message, MPFROMSHORT(static_cast<USHORT>(id)), MPFROM2SHORT(c.slider, c.command));
+        layer_testing::PressKey(VK_DOWN);
+    }
+    layer_testing::WaitIdle();
+    EXPECT_EQ(ViewState.topLine, 1u) << "the key came while the refresh was pending";
+    EXPECT_FALSE(RepaintPending) << "the paint came after all";
+    layer_testing::PressKey(VK_DOWN);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(ViewState.topLine, 2u) << "once painted, the key acts";
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IgnoredScrollKeepsTheRepaint,
+                         ::testing::Values(IgnoredScroll{"VerticalEndScroll", WM_VSCROLL, SB_ENDSCROLL, 0},
+                                           IgnoredScroll{"VerticalSliderPosition", WM_VSCROLL, SB_SLIDERPOSITION, 40},
+                                           IgnoredScroll{"VerticalDragToTheThumb", WM_VSCROLL, SB_SLIDERTRACK, 0},
+                                           IgnoredScroll{"HorizontalEndScroll", WM_HSCROLL, SB_ENDSCROLL, 0},
+                                           IgnoredScroll{"HorizontalSliderPosition", WM_HSCROLL, SB_SLIDERPOSITION, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MainWindow, ModeCommandsRepaintOnlyWhenTheyAct) {
     std::string path = WriteFile("binary.bin", std::string("\0\1\2 binary", 10));
     ProgramRun run({path});
