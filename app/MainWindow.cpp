@@ -39,6 +39,9 @@ void Paint(HWND window) {
     HPS hps = WinBeginPaint(window, 0, nullptr);
     FONTMETRICS metrics = SelectViewFont(hps, ViewState.mode);
     RenderPage(hps, clientRect, metrics);
+    // The page may have another number of rows than the thumb was sized
+    // for: the first paint after the start-up rescale, a resize.
+    FitVerticalScrollToPage();
     UpdateScrollBars(vertScrollBar, horzScrollBar, ViewState.maxColumn);
     RepaintPending = false;
     GpiDeleteSetId(hps, VIEW_FONT_ID);

@@ -19,6 +19,29 @@ ULONG LinesPerUnit() { return ScrollMapping.linesPerUnit != 0 ? ScrollMapping.li
 // A count for a 16-bit half of a scroll-bar message.
 USHORT Half(int64_t value) { return static_cast<USHORT>(std::clamp<int64_t>(value, 0, 0x7FFF)); }
 
+// The mapping for the line count and the page found by the last paint;
+// the position is left to the caller. Called under the view lock.
+void ComputeMappingLocked() {
+    ULONG lines = ViewState.lineCount;
+    // Before the first paint pageRows is 0: a page of no rows shows
+    // nothing rather than a negative count.
+    int64_t rowsBelowTop = std::max<int64_t>(int64_t{ViewState.pageRows} - 1, 0);
+    if (lines > 0x7FFF) {
+        ScrollMapping.linesPerUnit = (lines >> 15) + 1;
+        ScrollMapping.unitCount = lines / ScrollMapping.linesPerUnit;
+        ScrollMapping.visibleUnits = static_cast<ULONG>(rowsBelowTop / ScrollMapping.linesPerUnit);
+    } else {
+        ScrollMapping.linesPerUnit = 1;
+        ScrollMapping.unitCount = lines;
+        ScrollMapping.visibleUnits = int64_t{lines} < ViewState.pageRows ? 1 : static_cast<ULONG>(rowsBelowTop);
+    }
+    ScrollMapping.pageRows = ViewState.pageRows;
+}
+
+void SendThumbSize(ULONG visible, ULONG units) {
+    WinSendMsg(vertScrollBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(visible), Half(units)), MPFROMLONG(0));
+}
+
 }  // namespace
 
 void RescaleVerticalScroll() {
@@ -26,24 +49,27 @@ void RescaleVerticalScroll() {
     ULONG units;
     {
         std::lock_guard<std::recursive_mutex> lock(ViewLock());
-        ULONG lines = ViewState.lineCount;
-        // Before the first paint pageRows is 0: a page of no rows shows
-        // nothing rather than a negative count.
-        int64_t rowsBelowTop = std::max<int64_t>(int64_t{ViewState.pageRows} - 1, 0);
-        if (lines > 0x7FFF) {
-            ScrollMapping.linesPerUnit = (lines >> 15) + 1;
-            ScrollMapping.unitCount = lines / ScrollMapping.linesPerUnit;
-            ScrollMapping.visibleUnits = static_cast<ULONG>(rowsBelowTop / ScrollMapping.linesPerUnit);
-        } else {
-            ScrollMapping.linesPerUnit = 1;
-            ScrollMapping.unitCount = lines;
-            ScrollMapping.visibleUnits = int64_t{lines} < ViewState.pageRows ? 1 : static_cast<ULONG>(rowsBelowTop);
-        }
+        ComputeMappingLocked();
         ScrollMapping.position = 0;
         visible = ScrollMapping.visibleUnits;
         units = ScrollMapping.unitCount;
     }
-    WinSendMsg(vertScrollBar, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(visible), Half(units)), MPFROMLONG(0));
+    SendThumbSize(visible, units);
+}
+
+void FitVerticalScrollToPage() {
+    ULONG visible;
+    ULONG units;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ViewLock());
+        if (ScrollMapping.pageRows == ViewState.pageRows) return;
+        // The scale depends on the line count alone, so the position keeps
+        // standing for the same lines.
+        ComputeMappingLocked();
+        visible = ScrollMapping.visibleUnits;
+        units = ScrollMapping.unitCount;
+    }
+    SendThumbSize(visible, units);
 }
 
 void SyncScrollPosition() {

@@ -10,10 +10,16 @@ struct ScrollMappingRecord {
     ULONG unitCount = 0;     // the bar's range is 0 to unitCount (at most 32767)
     LONG position = 0;       // the thumb's position: top line linesPerUnit * position + 1
     ULONG visibleUnits = 0;  // the visible part given with the thumb size
+    LONG pageRows = 0;       // the ViewState.pageRows the thumb size was computed for
 };
 extern ScrollMappingRecord ScrollMapping;
 
 void RescaleVerticalScroll();
+// After a paint: when the page has another number of rows than the thumb
+// size was computed for (the first paint, a resize, another font), computes
+// the mapping again for the new page and sends the thumb size, keeping the
+// position. Asks for no repaint.
+void FitVerticalScrollToPage();
 void SyncScrollPosition();
 void UpdateScrollBars(HWND vertical, HWND horizontal, ULONG maxColumn);
 // Return 1 when the page must be repainted, else 0.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Resources.h"
@@ -170,6 +171,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, IgnoredScrollKeepsTheRepaint,
                                            IgnoredScroll{"VerticalDragToTheThumb", WM_VSCROLL, SB_SLIDERTRACK, 0},
                                            IgnoredScroll{"HorizontalEndScroll", WM_HSCROLL, SB_ENDSCROLL, 0},
                                            IgnoredScroll{"HorizontalSliderPosition", WM_HSCROLL, SB_SLIDERPOSITION, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The vertical bar as the user sees it: the pixels down its middle.
+std::vector<ULONG> BarColumn(HWND bar) {
+    RECTL r;
+    WinQueryWindowRect(bar, &r);
+    std::vector<ULONG> column;
+    for (LONG y = 0; y < r.yTop; ++y) column.push_back(layer_testing::WindowPixel(bar, r.xRight / 2, y));
+    return column;
+}
+
+// Pixels of the shaft that are not the shaft's own colour, taken just
+// above the lower arrow, where a thumb at the top does not reach.
+int ThumbLength(HWND bar) {
+    RECTL r;
+    WinQueryWindowRect(bar, &r);
+    const LONG arrow = std::min(r.xRight, r.yTop / 2);
+    const std::vector<ULONG> column = BarColumn(bar);
+    int length = 0;
+    for (LONG y = arrow; y < r.yTop - arrow; ++y) length += column[y] != column[arrow];
+    return length;
+}
+
+// The thumb stands for the page that is shown, from the first paint on and
+// after a resize, without a paint of its own: it is the thumb that HEX then
+// ASCII (which rescale for the page shown) give at the same size.
+struct ThumbCase {
+    const char* name;
+    int lines;         // line feeds in the file
+    LONG frameHeight;  // the frame is made this high first; 0: as started
+    int thumbAbove;    // the thumb is longer than this many pixels
+};
+
+class ThumbFitsThePage : public ::testing::TestWithParam<ThumbCase> {};
+
+TEST_P(ThumbFitsThePage, AsAfterAModeSwitch) {
+    const ThumbCase& c = GetParam();
+    std::string path = WriteFile("thumb-" + std::to_string(c.lines) + ".txt", Lines(c.lines));
+    ProgramRun run({path});
+    HWND bar = Bar(run, FID_VERTSCROLL);
+    CountPaints(run);
+    if (c.frameHeight != 0) {
+        SWP swp;
+        WinQueryWindowPos(run.Frame(), &swp);
+        WinSetWindowPos(run.Frame(), 0, 0, 0, swp.cx, c.frameHeight, SWP_SIZE);
+        ASSERT_TRUE(WaitUntil([&] { return paints > 0 && !RepaintPending; }));
+        layer_testing::WaitIdle();
+        EXPECT_EQ(paints, 1) << "the thumb is fitted within the resize's own paint";
+    }
+    ASSERT_GT(ViewState.pageRows, 3);
+    EXPECT_EQ(ScrollMapping.visibleUnits, static_cast<ULONG>(ViewState.pageRows - 1) / ScrollMapping.linesPerUnit);
+    const std::vector<ULONG> shown = BarColumn(bar);
+    const int length = ThumbLength(bar);
+
+    Command(run, IDM_HEX);
+    Command(run, IDM_ASCII);
+    ASSERT_EQ(ViewState.mode, ViewMode::Text);
+    EXPECT_EQ(BarColumn(bar), shown) << "the same thumb after HEX then ASCII";
+    EXPECT_EQ(ThumbLength(bar), length);
+    EXPECT_GT(length, c.thumbAbove);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThumbFitsThePage,
+                         ::testing::Values(ThumbCase{"AtStart", 100, 0, 20},
+                                           // Two lines a unit: the thumb is the smallest there is.
+                                           ThumbCase{"AtStartScaled", 40000, 0, 0},
+                                           ThumbCase{"AfterALowerFrame", 100, 400, 20},
+                                           ThumbCase{"AfterAHigherFrame", 100, 900, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MainWindow, ModeCommandsRepaintOnlyWhenTheyAct) {

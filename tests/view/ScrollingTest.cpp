@@ -37,6 +37,36 @@ TEST(Rescale, KeepsTheRangeWithin32767Units) {
     }
 }
 
+TEST(FitVerticalScrollToPage, RefitsTheThumbForAnotherPageAndKeepsThePlace) {
+    struct Case {
+        ULONG lines;
+        LONG rescaledFor, paintedRows;  // pageRows at the rescale, then at the paint
+        LONG position;                  // the thumb's place before the paint
+        ULONG linesPerUnit, unitCount, visibleUnits;
+    };
+    const Case cases[] = {
+        {100, 0, 30, 0, 1, 100, 29},           // the first paint after the start-up rescale
+        {100, 30, 30, 12, 1, 100, 29},         // the same page: nothing to do
+        {100, 30, 20, 12, 1, 100, 19},         // a lower window
+        {10, 0, 30, 0, 1, 10, 1},              // the whole file fits
+        {40000, 0, 31, 0, 2, 20000, 15},       // scaled
+        {40000, 31, 61, 100, 2, 20000, 30},
+    };
+    for (const Case& c : cases) {
+        ViewState.lineCount = c.lines;
+        ViewState.pageRows = c.rescaledFor;
+        RescaleVerticalScroll();
+        ScrollMapping.position = c.position;
+        ViewState.pageRows = c.paintedRows;
+        FitVerticalScrollToPage();
+        EXPECT_EQ(ScrollMapping.linesPerUnit, c.linesPerUnit) << c.lines << " " << c.paintedRows;
+        EXPECT_EQ(ScrollMapping.unitCount, c.unitCount) << c.lines << " " << c.paintedRows;
+        EXPECT_EQ(ScrollMapping.visibleUnits, c.visibleUnits) << c.lines << " " << c.paintedRows;
+        EXPECT_EQ(ScrollMapping.position, c.position) << "the thumb stays where it was";
+        EXPECT_EQ(ScrollMapping.pageRows, c.paintedRows);
+    }
+}
+
 TEST(VerticalScroll, LinesAndPagesMoveTheViewAndThePosition) {
     Shown shown(Lines(100));
     ViewState.pageRows = 30;
