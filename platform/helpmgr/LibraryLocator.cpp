@@ -3,12 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <optional>
-
-#ifndef MOXTII_DATA_DIR
-#define MOXTII_DATA_DIR "/usr/local/share/moxtii"
-#endif
 
 namespace helpmgr {
 
@@ -36,6 +33,38 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool IsAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+// The value of an environment variable, "" when unset.
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// $XDG_DATA_HOME, then the folders of $XDG_DATA_DIRS, each as the base
+// directory rules give them: defaults for unset or empty variables, and
+// relative entries left out.
+std::vector<std::string> DataFolders() {
+    std::vector<std::string> folders;
+    std::string home = Environment("XDG_DATA_HOME");
+    if (home.empty()) {
+        std::string user = Environment("HOME");
+        if (IsAbsolute(user)) home = Join(user, ".local/share");
+    }
+    if (IsAbsolute(home)) folders.push_back(home);
+    std::string dirs = Environment("XDG_DATA_DIRS");
+    if (dirs.empty()) dirs = "/usr/local/share/:/usr/share/";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (IsAbsolute(dir)) folders.push_back(dir);
+        start = end + 1;
+    }
+    return folders;
+}
+
 }  // namespace
 
 std::vector<std::string> LibraryLocator::Folders() {
@@ -49,14 +78,14 @@ std::vector<std::string> LibraryLocator::Folders() {
         folders.push_back(program);
         folders.push_back(Join(program, "../share/moxtii"));
     }
-    folders.push_back(MOXTII_DATA_DIR);
-    folders.push_back(".");
+    for (const std::string& data : DataFolders()) folders.push_back(Join(data, "moxtii"));
     return folders;
 }
 
 std::string LibraryLocator::Find(const std::string& name) {
     if (name.empty()) return "";
-    if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+    if (IsAbsolute(name)) return IsRegularFile(name) ? name : std::string();
+    if (name.find('/') != std::string::npos) return "";  // relative to the current folder: never
     for (const std::string& folder : Folders()) {
         std::string path = Join(folder, name);
         if (IsRegularFile(path)) return path;
