@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the viewer on FILE.
 #   scripts/run.sh [FILE]
+# The build type is test.sh's, so the two share build/ without rebuilding.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
