@@ -6,13 +6,11 @@
 #include "profile/Profile.h"
 #include "win/Win.h"
 
-HAB WinInitializeThread();
-
 HAB WinInitialize(ULONG) {
     if (!win::OpenDisplayOnce()) return 0;
     static std::once_flag classes;
     std::call_once(classes, [] { controls::RegisterClasses(); });
     // Every program hears of changes to the user profile (PL_ALTERED).
     profile::StartWatching();
-    return WinInitializeThread();
+    return win::InitializeThread();
 }

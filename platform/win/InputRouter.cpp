@@ -14,11 +14,6 @@ namespace win {
 
 namespace {
 
-ULONG NowMs() {
-    using namespace std::chrono;
-    return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 bool EnabledLocked(Window* w) {
     for (; w; w = w->parent)
         if (w->style & WS_DISABLED) return false;

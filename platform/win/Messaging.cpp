@@ -13,11 +13,6 @@
 
 namespace win {
 
-void SetLastErrorCode(ERRORID e);
-void StoreWindowText(HWND hwnd, PCSZ text);
-MRESULT DefaultPaint(HWND hwnd);
-MRESULT DefaultMouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
 namespace {
 
 constexpr int kMaxSendDepth = 200;
@@ -34,11 +29,6 @@ struct QueueOfEndingThread {
 };
 thread_local QueueOfEndingThread queueOfEndingThread;
 thread_local int threadHabs = 0;
-
-ULONG NowMs() {
-    using namespace std::chrono;
-    return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // Handles one message sent from another thread; the lock is held on entry
 // and on return, released while the procedure runs.
@@ -252,15 +242,20 @@ bool AllQueuesIdle() {
     return idle;
 }
 
-}  // namespace win
+ULONG NowMs() {
+    using namespace std::chrono;
+    return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
-using namespace win;
-
-HAB WinInitializeThread() {
+HAB InitializeThread() {
     std::lock_guard<std::mutex> g(LayerLock());
     ++threadHabs;
     return (State().nextHab++ & 0xFFFF) | 0x10000;
 }
+
+}  // namespace win
+
+using namespace win;
 
 BOOL WinTerminate(HAB hab) {
     if (!hab) return FALSE;

@@ -66,6 +66,9 @@ std::string PresParamFont(HWND hwnd);
 
 // Called by the layer's top on the first WinInitialize of the process.
 bool OpenDisplayOnce();
+// Called by the layer's top on every WinInitialize: the thread's anchor
+// block.
+HAB InitializeThread();
 display::Backend* Backend();
 // Handles a sent message for this thread's queue, if one waits; returns
 // true if one was handled. For modal waits that must stay responsive.

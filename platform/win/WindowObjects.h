@@ -171,6 +171,16 @@ void PresentLocked(Window* top, const RECTL& rect);
 void SyncNativeLocked(Window* top);
 void DestroyNativeLocked(Window* top);
 // Input hooks of the focus and activation logic.
+// The milliseconds of the monotonic clock: every message's time stamp.
+ULONG NowMs();
+// Sets this thread's last error (WinGetLastError).
+void SetLastErrorCode(ERRORID e);
+// Replaces the stored window text without telling the window.
+void StoreWindowText(HWND hwnd, PCSZ text);
+// The default procedure's answers to WM_PAINT and to the mouse messages.
+MRESULT DefaultPaint(HWND hwnd);
+MRESULT DefaultMouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 void SetFocusInternal(HWND hwnd);
 void ActivateInternal(HWND topLevel);
 
