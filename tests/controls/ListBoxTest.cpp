@@ -126,7 +126,10 @@ TEST_F(ListBoxTest, SearchingForText) {
 
 TEST_F(ListBoxTest, KeysMoveTheSelection) {
     std::vector<std::string> items;
-    for (int i = 0; i < 20; ++i) items.push_back((i % 5 == 0 ? "b" : "a") + std::to_string(i));
+    for (int i = 0; i < 20; ++i) {
+        std::string item = i % 5 == 0 ? "b" : "a";
+        items.push_back(item += std::to_string(i));
+    }
     Fill(items);
     Focus(ID_LIST);
     Heard().Take();
