@@ -480,6 +480,78 @@ TEST_F(SdlBackendTest, WindowsComeAndGoWhileOtherThreadsKeepPosting) {
     ShowPatternWindow(41, RECTL{300, 300, 364, 364}, "after");
 }
 
+// MOXTII_SCALE=2: the layer's pixels are shown twice as large, and what
+// the desktop says is told in the layer's pixels.
+class ScaledSdlBackendTest : public SdlBackendTest {
+protected:
+    void SetUp() override {
+        setenv("MOXTII_SCALE", "2", 1);
+        SdlBackendTest::SetUp();
+    }
+    void TearDown() override {
+        SdlBackendTest::TearDown();
+        unsetenv("MOXTII_SCALE");
+    }
+};
+
+TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBackInLayerPixels) {
+    SIZEL screen = backend_->ScreenSize();
+    EXPECT_EQ(screen.cx, kScreenW / 2);
+    EXPECT_EQ(screen.cy, kScreenH / 2);
+    const LONG layerH = kScreenH / 2;
+
+    // 200 by 150 of the layer's pixels with its top at the layer's 350:
+    // 400 by 300 on the screen from X's (200, 2 * (512 - 350)).
+    const RECTL r{100, 200, 300, 350};
+    const int w = 200, h = 150, left = 200, top = 324;
+    backend_->CreateNativeWindow(5, r, false, "scaled");
+    backend_->ShowNativeWindow(5, true);
+    std::vector<uint32_t> pixels = Pattern(w, h);
+    backend_->Present(5, pixels.data(), w, h, RECTL{0, 0, w, h});
+    Screenshot shot;
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.At(left + 2 * w - 1, top + 2 * h - 1) == PatternAt(w - 1, h - 1); }));
+    struct Probe {
+        int x, row;  // in the window, from its top left, in the layer's pixels
+    } probes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {57, 91}};
+    for (const Probe& p : probes)
+        for (int dx = 0; dx < 2; ++dx)
+            for (int dy = 0; dy < 2; ++dy)
+                EXPECT_EQ(shot.At(left + 2 * p.x + dx, top + 2 * p.row + dy), PatternAt(p.x, p.row))
+                    << p.x << "," << p.row << " +" << dx << "," << dy;
+    const uint32_t root = shot.At(5, 5);
+    EXPECT_EQ(shot.At(left - 1, top + 100), root);
+    EXPECT_EQ(shot.At(left + 2 * w, top + 100), root);
+    EXPECT_EQ(shot.At(left + 100, top - 1), root);
+    EXPECT_EQ(shot.At(left + 100, top + 2 * h), root);
+
+    // A click on the screen is the layer pixel under it: X's (401, 501) and
+    // (400, 500) are both the layer's (200, 512 - 1 - 250).
+    backend_->RaiseNativeWindow(5, true);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const FocusRecord& f : sink_.focus())
+            if (f == FocusRecord{5, true}) return true;
+        return false;
+    }));
+    for (auto [x, y] : {std::pair{401, 501}, {400, 500}}) {
+        sink_.Clear();
+        ASSERT_TRUE(testsupport::ClickAt(x, y));
+        ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; }));
+        EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{1, true, 200, layerH - 1 - 250}, {1, false, 200, layerH - 1 - 250}}))
+            << "X's " << x << "," << y;
+    }
+
+    // The desktop moves it to X's (400, 300): the layer's (200, 150) from
+    // the top, 150 high.
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName("^scaled$");
+    ASSERT_EQ(ids.size(), 1u);
+    sink_.Clear();
+    ASSERT_EQ(testsupport::Xdotool({"windowmove", "--sync", std::to_string(ids[0]), "400", "300"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.rects().empty(); }));
+    RECTL moved = sink_.rects().back().rect;
+    EXPECT_EQ((std::vector<LONG>{moved.xLeft, moved.yBottom, moved.xRight, moved.yTop}),
+              (std::vector<LONG>{200, layerH - 150 - 150, 400, layerH - 150}));
+}
+
 // No X server: Open says so at once instead of crashing or waiting, and a
 // later Open on a good display still works.
 TEST(SdlBackendWithoutDisplay, OpenFailsAndALaterOpenWorks) {

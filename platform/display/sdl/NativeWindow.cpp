@@ -24,8 +24,8 @@ SDL_HitTestResult SdlHitArea(HitArea area) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging)
-    : id_(id), popup_(popup), staging_(std::move(staging)) {}
+NativeWindow::NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging, int scale)
+    : id_(id), popup_(popup), staging_(std::move(staging)), scale_(std::max(scale, 1)) {}
 
 NativeWindow::~NativeWindow() {
     if (window_) SDL_DestroyWindow(window_);
@@ -53,7 +53,8 @@ SDL_HitTestResult NativeWindow::HitTestThunk(SDL_Window* window, const SDL_Point
     auto* me = static_cast<NativeWindow*>(self);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    return SdlHitArea(me->sink_->HitTest(me->id_, point->x, h - 1 - point->y));
+    const int s = me->scale_;
+    return SdlHitArea(me->sink_->HitTest(me->id_, FloorDiv(point->x, s), FloorDiv(h - 1 - point->y, s)));
 }
 
 void NativeWindow::SetRect(const SDL_Rect& rect) {
@@ -105,7 +106,7 @@ void NativeWindow::Flush() {
     // A null surface still ends the visit, so the next present asks again.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     SDL_Rect copied;
-    if (staging_->CopyTo(surface, copied)) SDL_UpdateWindowSurfaceRects(window_, &copied, 1);
+    if (staging_->CopyTo(surface, copied, scale_)) SDL_UpdateWindowSurfaceRects(window_, &copied, 1);
 }
 
 }  // namespace display::sdl

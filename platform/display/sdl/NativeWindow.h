@@ -10,22 +10,28 @@
 #include <string>
 
 #include "display/Display.h"
+#include "display/sdl/Scale.h"
 #include "display/sdl/StagingBuffer.h"
 #include "display/sdl/X11Desktop.h"
 
 namespace display::sdl {
 
-// SDL counts rows from the top of the screen, the API from the bottom.
-inline SDL_Rect SdlRectOf(const RECTL& r, int screenHeight) {
-    return SDL_Rect{r.xLeft, screenHeight - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom};
+// SDL counts rows from the top of the screen, the API from the bottom;
+// SDL counts screen pixels, the API the layer's, scale by scale of them
+// each (screenHeight is the layer's).
+inline SDL_Rect SdlRectOf(const RECTL& r, int screenHeight, int scale = 1) {
+    return SDL_Rect{r.xLeft * scale, (screenHeight - r.yTop) * scale, (r.xRight - r.xLeft) * scale,
+                    (r.yTop - r.yBottom) * scale};
 }
-inline RECTL ApiRectOf(const SDL_Rect& r, int screenHeight) {
-    return RECTL{r.x, screenHeight - (r.y + r.h), r.x + r.w, screenHeight - r.y};
+inline RECTL ApiRectOf(const SDL_Rect& r, int screenHeight, int scale = 1) {
+    const int x = FloorDiv(r.x, scale), top = FloorDiv(r.y, scale), w = r.w / scale, h = r.h / scale;
+    return RECTL{x, screenHeight - (top + h), x + w, screenHeight - top};
 }
 
 class NativeWindow {
 public:
-    NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging);
+    // scale: screen pixels per layer pixel, each way.
+    NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging, int scale = 1);
     ~NativeWindow();
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
@@ -53,7 +59,8 @@ public:
     bool DesktopMoved(int x, int y, SDL_Rect& rect);
     bool DesktopResized(int w, int h, SDL_Rect& rect);
 
-    // Copies what changed in the staging buffer to the screen.
+    // Copies what changed in the staging buffer to the screen, each layer
+    // pixel a scale by scale block.
     void Flush();
 
 private:
@@ -67,6 +74,7 @@ private:
     InputSink* sink_ = nullptr;               // asked what lies under the mouse
     bool shown_ = false;                      // mapped on the screen
     SDL_Rect rect_{0, 0, 0, 0};               // where it is now, as SDL counts
+    int scale_ = 1;                           // screen pixels per layer pixel
 };
 
 }  // namespace display::sdl

@@ -122,10 +122,10 @@ void SdlBackend::CreateNativeWindow(ULONG windowId, const RECTL& screenRect, boo
     }
     Post([this, windowId, screenRect, popup, utf8Title, staging] {
         windows_.erase(windowId);
-        auto window = std::make_unique<NativeWindow>(windowId, popup, staging);
+        auto window = std::make_unique<NativeWindow>(windowId, popup, staging, scale_);
         // The hit test hands moves and sizes to the window manager; with
         // none, nobody would do them and the click would be lost.
-        if (window->Create(SdlRectOf(screenRect, screenHeight_), utf8Title, sink_, windowManager_, desktop_.get()))
+        if (window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_, desktop_.get()))
             windows_[windowId] = std::move(window);
     });
 }
@@ -146,7 +146,7 @@ void SdlBackend::DestroyNativeWindow(ULONG windowId) {
 void SdlBackend::SetNativeRect(ULONG windowId, const RECTL& screenRect) {
     Post([this, windowId, screenRect] {
         if (NativeWindow* w = Find(windowId)) {
-            w->SetRect(SdlRectOf(screenRect, screenHeight_));
+            w->SetRect(SdlRectOf(screenRect, screenHeight_, scale_));
             dirty_.insert(windowId);
         }
     });
@@ -298,6 +298,7 @@ bool SdlBackend::Initialise() {
     }
     desktop_ = std::make_unique<X11Desktop>(wakeWindow_);
     windowManager_ = desktop_->HasWindowManager();
+    scale_ = ChooseScale(desktop_->ResourceDpi());
     UpdateScreenSize();
     SDL_StartTextInput();
     if (desktop_->IsX11()) {
@@ -354,8 +355,8 @@ void SdlBackend::UpdateScreenSize() {
         width = std::max(width, bounds.x + bounds.w);
         height = std::max(height, bounds.y + bounds.h);
     }
-    screenWidth_ = width;
-    screenHeight_ = height;
+    screenWidth_ = width / scale_;
+    screenHeight_ = height / scale_;
 }
 
 NativeWindow* SdlBackend::Find(ULONG windowId) {
@@ -391,8 +392,10 @@ bool SdlBackend::ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LO
     if (!w) return false;
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(w->window(), &wx, &wy);
-    screenX = wx + x;
-    screenY = screenHeight_ - 1 - (wy + y);
+    // The layer pixel under the screen pixel: the window stands where the
+    // layer put it, at a multiple of the scale.
+    screenX = FloorDiv(wx, scale_) + FloorDiv(x, scale_);
+    screenY = screenHeight_ - 1 - (FloorDiv(wy, scale_) + FloorDiv(y, scale_));
     return true;
 }
 
@@ -488,12 +491,13 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
     SDL_Rect rect;
     switch (ev.event) {
     case SDL_WINDOWEVENT_MOVED:
-        if (w->DesktopMoved(ev.data1, ev.data2, rect) && sink_) sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_));
+        if (w->DesktopMoved(ev.data1, ev.data2, rect) && sink_)
+            sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_, scale_));
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         dirty_.insert(w->id());
         if (w->DesktopResized(ev.data1, ev.data2, rect) && sink_)
-            sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_));
+            sink_->OnWindowRect(w->id(), ApiRectOf(rect, screenHeight_, scale_));
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         w->staging().MarkAllDirty();

@@ -22,6 +22,11 @@
 // returns; the display thread shows all windows that changed once per
 // round of its loop, so a burst of presents costs one screen update.
 //
+// On a screen of many dots per inch (the X resource Xft.dpi, or
+// MOXTII_SCALE) every layer pixel is shown as a block of scale by scale
+// screen pixels: sizes, positions and the mouse are the layer's pixels on
+// this interface and screen pixels towards SDL (display/sdl/Scale.h).
+//
 // Close and the destructor must not be called from the sink.
 #pragma once
 
@@ -106,8 +111,9 @@ private:
     int wakeFd_ = -1;                  // the eventfd that wakes the display thread (X)
     std::string openError_;            // why the last Open failed
     std::map<ULONG, std::shared_ptr<StagingBuffer>> staging_;  // pixels of each window that exists
-    std::atomic<LONG> screenWidth_{0};   // the desktop's size, as the display thread last saw it
+    std::atomic<LONG> screenWidth_{0};   // the desktop's size in the layer's pixels, as the display thread last saw it
     std::atomic<LONG> screenHeight_{0};  // (also the flip between SDL's rows and the API's y)
+    int scale_ = 1;                      // screen pixels per layer pixel, each way; set before the thread accepts work
 
     // Owned by the display thread alone.
     bool quit_ = false;                                        // leave the loop after this round

@@ -52,23 +52,42 @@ void StagingBuffer::MarkAllDirty() {
     dirty_ = {0, 0, width_, height_};
 }
 
-bool StagingBuffer::CopyTo(SDL_Surface* surface, SDL_Rect& copied) {
+bool StagingBuffer::CopyTo(SDL_Surface* surface, SDL_Rect& copied, int scale) {
     std::lock_guard<std::mutex> lock(mutex_);
     visitDue_ = false;
     if (!surface) return false;
-    SDL_Rect area{0, 0, std::min(width_, surface->w), std::min(height_, surface->h)};
+    scale = std::max(scale, 1);
+    SDL_Rect area{0, 0, std::min(width_ * scale, surface->w), std::min(height_ * scale, surface->h)};
+    const SDL_Rect dirty{dirty_.x * scale, dirty_.y * scale, dirty_.w * scale, dirty_.h * scale};
     SDL_Rect rect;
-    bool overlaps = dirty_.w > 0 && SDL_IntersectRect(&dirty_, &area, &rect);
+    bool overlaps = dirty_.w > 0 && SDL_IntersectRect(&dirty, &area, &rect);
     // What lies outside the surface is marked again when the size changes.
     dirty_ = {0, 0, 0, 0};
     if (!overlaps) return false;
     bool locked = SDL_MUSTLOCK(surface) ? SDL_LockSurface(surface) == 0 : true;
     if (!locked) return false;
-    const uint32_t* from = pixels_.data() + static_cast<size_t>(rect.y) * width_ + rect.x;
     uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(rect.y) * surface->pitch +
                   static_cast<size_t>(rect.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, from, width_ * static_cast<int>(sizeof(uint32_t)),
-                      surface->format->format, to, surface->pitch);
+    if (scale == 1) {
+        const uint32_t* from = pixels_.data() + static_cast<size_t>(rect.y) * width_ + rect.x;
+        SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, from, width_ * static_cast<int>(sizeof(uint32_t)),
+                          surface->format->format, to, surface->pitch);
+    } else {
+        // Each screen pixel takes the layer pixel it lies in; a row is made
+        // once and repeated for the scale rows that share its layer row.
+        scaled_.resize(static_cast<size_t>(rect.w) * rect.h);
+        for (int row = 0; row < rect.h; ++row) {
+            uint32_t* out = scaled_.data() + static_cast<size_t>(row) * rect.w;
+            if (row > 0 && (rect.y + row) / scale == (rect.y + row - 1) / scale) {
+                std::memcpy(out, out - rect.w, static_cast<size_t>(rect.w) * sizeof(uint32_t));
+                continue;
+            }
+            const uint32_t* from = pixels_.data() + static_cast<size_t>((rect.y + row) / scale) * width_;
+            for (int col = 0; col < rect.w; ++col) out[col] = from[(rect.x + col) / scale];
+        }
+        SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_RGB888, scaled_.data(),
+                          rect.w * static_cast<int>(sizeof(uint32_t)), surface->format->format, to, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     copied = rect;
     return true;

@@ -25,10 +25,11 @@ public:
     // The next CopyTo copies everything (the native surface was lost).
     void MarkAllDirty();
 
-    // Copies what changed into the surface, clipped to both sizes, and
-    // gives the copied rectangle (SDL coordinates). False when nothing was
+    // Copies what changed into the surface, each pixel a scale by scale
+    // block (nearest neighbour), clipped to both sizes, and gives the
+    // copied rectangle (the surface's coordinates). False when nothing was
     // copied. Either way the visit is over: the next Write asks for another.
-    bool CopyTo(SDL_Surface* surface, SDL_Rect& copied);
+    bool CopyTo(SDL_Surface* surface, SDL_Rect& copied, int scale = 1);
 
 private:
     bool AskForVisit();
@@ -39,6 +40,7 @@ private:
     int height_ = 0;                // image height in pixels
     SDL_Rect dirty_{0, 0, 0, 0};    // changed since the last CopyTo, top-left origin; empty when w is 0
     bool visitDue_ = false;         // a Write asked for a visit that has not come yet
+    std::vector<uint32_t> scaled_;  // the scaled copy of a changed part, reused (CopyTo only)
 };
 
 }  // namespace display::sdl

@@ -3,7 +3,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace display::sdl {
 
@@ -74,6 +78,26 @@ void X11Desktop::SetLegacyTitle(SDL_Window* window, const std::string& utf8Title
     XSetWMIconName(info.info.x11.display, info.info.x11.window, &name);
     XFree(name.value);
     XFlush(info.info.x11.display);
+}
+
+double X11Desktop::ResourceDpi() const {
+    if (!display_) return 0;
+    const char* resources = XResourceManagerString(static_cast<Display*>(display_));
+    if (!resources) return 0;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (!database) return 0;
+    char* type = nullptr;
+    XrmValue value{};
+    double dpi = 0;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr && type &&
+        std::strcmp(type, "String") == 0) {
+        char* end = nullptr;
+        dpi = std::strtod(value.addr, &end);
+        if (end == value.addr) dpi = 0;
+    }
+    XrmDestroyDatabase(database);
+    return dpi;
 }
 
 int X11Desktop::ConnectionFd() const { return display_ ? ConnectionNumber(static_cast<Display*>(display_)) : -1; }

@@ -28,6 +28,10 @@ public:
     // in the "C" locale garbles every character beyond ASCII.
     void SetLegacyTitle(SDL_Window* window, const std::string& utf8Title) const;
 
+    // The X resource Xft.dpi (the desktop's dots per inch, as xrdb loaded
+    // it before the program started); 0 when it is not set or not a number.
+    double ResourceDpi() const;
+
     // The socket of SDL's X connection, readable when the server has
     // something to say; -1 when not X.
     int ConnectionFd() const;
