@@ -25,6 +25,10 @@ void SetLineNumbersCheck() {
 }
 
 void Create(HWND window) {
+    // The frame's creation hands the client's handle back only when it
+    // returns; everything done here (the boxes of the reservation and the
+    // first load, the fatal close, the load's invalidation) needs it now.
+    clientWindow = window;
     HWND frame = WinQueryWindow(window, QW_PARENT);
     menuWindow = WinWindowFromID(frame, FID_MENU);
     vertScrollBar = WinWindowFromID(frame, FID_VERTSCROLL);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "document/FileBuffer.h"
@@ -78,3 +79,46 @@ TEST(Startup, EmptyArgumentKeepsTheProgramTitle) {
     EXPECT_EQ(WindowText(run.Frame()), "Moxt II");
     EXPECT_EQ(run.Close(), 0);
 }
+
+// A box shown while the window is being created belongs to the client, and
+// a fatal one then closes the program without anything more done.
+struct BoxAtStart {
+    const char* name;
+    bool failReservation;  // the file buffer cannot be reserved
+    std::vector<std::string> arguments;
+    std::string caption, text;
+    bool programEnds;      // by itself, once the box is dismissed
+};
+
+class StartupBox : public ::testing::TestWithParam<BoxAtStart> {};
+
+TEST_P(StartupBox, IsOwnedByTheClientAndAFatalOneEndsTheProgram) {
+    const BoxAtStart& c = GetParam();
+    if (c.failReservation) dos_testing::FailNextReservation();
+    ProgramRun run(c.arguments);
+    layer_testing::MessageBoxInfo box = WaitForMessageBox();
+    ASSERT_NE(box.hwnd, 0u) << "waited for the box of " << c.name;
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.text, c.text);
+    HWND client = run.Client();
+    EXPECT_NE(client, 0u);
+    EXPECT_EQ(WinQueryWindow(box.hwnd, QW_OWNER), client) << "the box is owned by the client";
+    ASSERT_TRUE(DismissMessageBox());
+    if (c.programEnds) {
+        EXPECT_EQ(run.WaitForExit(), 0) << "the program closed by itself after the fatal box";
+        EXPECT_EQ(FileBuffer.base, nullptr);
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return WinIsWindowVisible(run.Frame()) != 0; }));
+        EXPECT_TRUE(run.Running());
+        EXPECT_EQ(run.Close(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupBox,
+    ::testing::Values(// The file is never looked at: without a block nothing is loaded.
+                      BoxAtStart{"Reservation", true, {"/nonexistent/never-loaded.txt"}, "FATAL Error 31", "Memory allocate Failed! Exit", true},
+                      BoxAtStart{"ReservationWithoutAFile", true, {}, "FATAL Error 31", "Memory allocate Failed! Exit", true},
+                      BoxAtStart{"MissingFile", false, {"/nonexistent/at-start.txt"}, "/nonexistent/at-start.txt",
+                                 "Error 21 Cannot open File", false}),
+    [](const auto& info) { return std::string(info.param.name); });
