@@ -14,6 +14,7 @@ struct RowMetrics {
     LONG descender;   // max descender
     LONG charWidth;   // average character width
     LONG tabWidth;    // 8 character widths
+    LONG leading;     // external leading: the top of every row, which no character cell covers
 };
 
 // What the walks read: a consistent copy of the view fields and the buffer.
@@ -38,8 +39,13 @@ struct PageFrame {
     LONG rowStartX;       // where every row starts: 3 right of the client's left edge
 };
 
+// Before a row's text: fills the strip of the band above the character
+// cells (the font's external leading), which the opaque cells leave as it
+// was, so that no pixel of an earlier page stays between the rows.
+void StartRow(PageFrame& frame);
 // Fills the rest of the row right of the position, moves the band and
-// baseline down one line and the position to the next row's start.
+// baseline down one line and the position to the next row's start, and
+// starts the next row.
 void EndRow(PageFrame& frame);
 // Fills the rest of the last row and everything below it.
 void ClosePage(PageFrame& frame);

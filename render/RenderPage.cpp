@@ -8,6 +8,12 @@
 #include "render/PageFrame.h"
 #include "settings/DisplaySettings.h"
 
+void StartRow(PageFrame& f) {
+    if (f.metrics.leading <= 0 || !RowsLeft(f)) return;
+    const LONG bottom = std::max(f.band.yBottom, f.band.yTop - f.metrics.leading);
+    f.out.FillRect({f.rowStartX, bottom, f.client.xRight, f.band.yTop}, f.background);
+}
+
 void EndRow(PageFrame& f) {
     const POINTL at = f.out.QueryPosition();
     f.out.FillRect({at.x, f.band.yBottom, f.client.xRight, f.band.yTop}, f.background);
@@ -17,6 +23,7 @@ void EndRow(PageFrame& f) {
     }
     f.baseline -= f.metrics.lineHeight;
     f.out.SetPosition({f.rowStartX, f.baseline});
+    StartRow(f);
 }
 
 void ClosePage(PageFrame& f) {
@@ -37,7 +44,8 @@ void RenderPageOn(DrawingSurface& out, const RECTL& client, const FONTMETRICS& f
         view = {ViewState.mode, ViewState.topOffset, ViewState.topLine, ViewState.columnOffset,
                 ViewState.showLineNumbers, FileBuffer.base, FileBuffer.base ? FileBuffer.dataSize : 0, FileBuffer.loadCount};
     }
-    const RowMetrics m{fm.lExternalLeading + fm.lMaxBaselineExt, fm.lMaxDescender, fm.lAveCharWidth, 8 * fm.lAveCharWidth};
+    const RowMetrics m{fm.lExternalLeading + fm.lMaxBaselineExt, fm.lMaxDescender, fm.lAveCharWidth, 8 * fm.lAveCharWidth,
+                       fm.lExternalLeading};
     const LONG background = DisplaySettings.backgroundColor;
 
     // A font that reports no height or width (none could be opened) would
@@ -62,6 +70,7 @@ void RenderPageOn(DrawingSurface& out, const RECTL& client, const FONTMETRICS& f
         ViewState.pageColumns = pageColumns;
         ViewState.pageRows = pageRows;
     }
+    StartRow(frame);
 
     if (view.mode == ViewMode::Hex) {
         WalkHex(frame, view);

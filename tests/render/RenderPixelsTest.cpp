@@ -1,6 +1,7 @@
 // Pages rendered through a real presentation space with the real fonts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "RecordingSurface.h"
@@ -118,6 +119,45 @@ TEST(PagePixels, HexModeKeepsItsFontWhateverTheTextFont) {
     const FONTMETRICS text = w.Paint();
     EXPECT_EQ(text.lMaxBaselineExt, 30);
     EXPECT_STRNE(text.szFamilyname, "Terminus");
+}
+
+// Every row's band is painted to its full height, the font's external
+// leading above the character cells included: a text page covers what was
+// there, and one drawn over a hex page is the page drawn afresh.
+TEST(PagePixels, TextRowsCoverTheirWholeBandInEveryFont) {
+    struct Case {
+        const char* face;
+        LONG height;      // the font's max baseline extent asked for
+        bool hasLeading;  // the font reports external leading at that size
+    };
+    const Case cases[] = {
+        {"Courier", 12, true}, {"Courier", 20, true}, {"Courier", 28, true},
+        {"Tms Rmn", 14, true}, {"Tms Rmn", 28, true}, {"DejaVu Sans", 16, false},
+    };
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + " of the page, with gjpqy and \xC4\xD6\xDC\tand a tab\n";
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.face) + " " + std::to_string(c.height);
+        Page page(text, ViewMode::Hex);
+        std::snprintf(DisplaySettings.textFont.szFacename, FACESIZE, "%s", c.face);
+        DisplaySettings.textFont.lMaxBaselineExt = c.height;
+        std::snprintf(DisplaySettings.fontFamilyName, sizeof DisplaySettings.fontFamilyName, "%s", c.face);
+
+        Window switched(500, 300);
+        switched.Paint();  // the hex page first, as after HEX
+        ViewState.mode = ViewMode::Text;
+        const FONTMETRICS fm = switched.Paint();
+        EXPECT_EQ(fm.lExternalLeading > 0, c.hasLeading) << name << ": leading " << fm.lExternalLeading;
+
+        Window direct(500, 300);  // green until painted
+        direct.Paint();
+        EXPECT_EQ(direct.Everywhere(kGreen), 0) << name << ": pixels the page left unpainted";
+        int differing = 0;
+        for (LONG y = 0; y < 300; ++y)
+            for (LONG x = 0; x < 500; ++x) differing += switched.surface.At(x, y) != direct.surface.At(x, y);
+        EXPECT_EQ(differing, 0) << name << ": pixels of the hex page left between the text rows";
+        if (differing != 0) gpi::WritePng(switched.surface, Png(("render_switched_" + std::to_string(c.height) + ".png").c_str()));
+    }
 }
 
 }  // namespace

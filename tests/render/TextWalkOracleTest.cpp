@@ -49,6 +49,13 @@ void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS& fm) {
     out.FillRect({c.xLeft, c.yBottom, c.xLeft + 3, c.yTop}, bg);
     out.SetPosition({c.xLeft + 3, baseline});
     out.SetCharAttrs({DisplaySettings.foregroundColor, bg, FM_OVERPAINT, BM_OVERPAINT});
+    // The strip of external leading at the top of a row's band, which the
+    // character cells do not cover, is filled before the row's text.
+    auto startRow = [&] {
+        if (fm.lExternalLeading > 0 && baseline > 0)
+            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop}, bg);
+    };
+    startRow();
     auto endRow = [&] {
         const POINTL at = out.QueryPosition();
         out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
@@ -58,6 +65,7 @@ void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS& fm) {
         }
         baseline -= lh;
         out.SetPosition({c.xLeft + 3, baseline});
+        startRow();
     };
     const BYTE* b = FileBuffer.base;
     const uint64_t size = FileBuffer.dataSize, h = ViewState.columnOffset;
