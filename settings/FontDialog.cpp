@@ -21,9 +21,16 @@ HWND fontDialogFrame = 0;            // the open font dialog, brought forward by
 FONTDLG* Record() { return dialogRecord ? dialogRecord : &fontDialogData; }
 
 // The colour of a dropped parameter as an index; false when there is none.
+// An RGB colour becomes the nearest index; an index is taken as it is.
 bool DroppedColour(HWND window, ULONG id, HPS hps, LONG* index) {
     ULONG found = 0;
     LONG value = 0;
+    if (id == PP_BACKGROUNDCOLORINDEX) {
+        WinQueryPresParam(window, id, 0, &found, sizeof value, &value, QPF_NOINHERIT);
+        if (!found) return false;
+        *index = value;
+        return true;
+    }
     WinQueryPresParam(window, id, 0, &found, sizeof value, &value, QPF_NOINHERIT | QPF_PURERGBCOLOR);
     if (!found) return false;
     *index = GpiQueryColorIndex(hps, 0, value);

@@ -282,3 +282,54 @@ TEST_F(FontDialogCommand, AForegroundOrAFontDroppedChangesNothingAndTheClientDoe
     WinSubclassWindow(run_->Client(), clientProc);
     Click(WinWindowFromID(dialog, DID_CANCEL));
 }
+
+namespace {
+
+// A colour set on the view or on the dialog's sample as a presentation
+// parameter, the way another program's palette may set it: as RGB or as an
+// index of the colour table.
+struct ParameterDrop {
+    const char* name;
+    bool onSample;  // on the font dialog's sample, else on the view
+    ULONG id;       // PP_BACKGROUNDCOLOR or PP_BACKGROUNDCOLORINDEX
+    LONG value;     // RGB or index
+    LONG colour;    // the index the view then uses
+    ULONG rgb;      // and its pixels
+};
+
+class ColourParameter : public FontDialogCommand, public ::testing::WithParamInterface<ParameterDrop> {};
+
+TEST_P(ColourParameter, SetsTheViewsColour) {
+    const ParameterDrop& c = GetParam();
+    HWND dialog = OpenFonts();
+    ASSERT_NE(dialog, 0u);
+    MoveDialogAside(dialog);
+    HWND target = c.onSample ? fontSampleWindow : run_->Client();
+    LONG value = c.value;
+    WinSetPresParam(target, c.id, sizeof value, &value);
+    layer_testing::WaitIdle();
+    if (c.onSample) {
+        EXPECT_EQ(DisplaySettings.foregroundColor, c.colour);
+        EXPECT_EQ(DisplaySettings.backgroundColor, CLR_WHITE);
+        EXPECT_EQ(fontDialogData.clrFore, c.colour);
+        EXPECT_GT(CountPixels(run_->Client(), TextArea(), c.rgb), 20) << "the view's characters";
+    } else {
+        EXPECT_EQ(DisplaySettings.backgroundColor, c.colour);
+        EXPECT_EQ(DisplaySettings.foregroundColor, CLR_BLACK);
+        EXPECT_EQ(fontDialogData.clrBack, c.colour);
+        EXPECT_EQ(layer_testing::WindowPixel(run_->Client(), clientRect.xRight / 2, 20), c.rgb) << "the view's background";
+        EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), c.rgb) << "the sample's background";
+    }
+    Click(WinWindowFromID(dialog, DID_CANCEL));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColourParameter,
+    ::testing::Values(ParameterDrop{"ViewRgb", false, PP_BACKGROUNDCOLOR, 0xFFFF00, CLR_YELLOW, 0xFFFF00},
+                      ParameterDrop{"ViewIndex", false, PP_BACKGROUNDCOLORINDEX, CLR_RED, CLR_RED, 0xFF0000},
+                      ParameterDrop{"ViewIndexPaleGray", false, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, CLR_PALEGRAY, 0xCCCCCC},
+                      ParameterDrop{"SampleRgb", true, PP_BACKGROUNDCOLOR, 0x0000FF, CLR_BLUE, 0x0000FF},
+                      ParameterDrop{"SampleIndex", true, PP_BACKGROUNDCOLORINDEX, CLR_RED, CLR_RED, 0xFF0000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
