@@ -17,7 +17,27 @@ namespace {
 
 std::atomic<LONG> nextMatchNumber{1};
 
+// A FreeType face with its tables and size, as counted against the cache.
+constexpr size_t kFaceBytes = 256 * 1024;
+// A glyph wider or taller than this (at most a few ems of the largest
+// size, whatever a face or its synthesis makes of it) is not drawn.
+constexpr unsigned kMaxGlyphPixels = 4 * kMaxFontPixels;
+
 LONG CeilPixels(double v) { return static_cast<LONG>(std::ceil(v - 1e-6)); }
+
+// The bitmap FreeType left in the slot can be read as coverage: it has a
+// buffer, rows that go down the page and are long enough for the width.
+bool Readable(const FT_Bitmap& bm) {
+    if (bm.width == 0 || bm.rows == 0) return true;  // nothing to read
+    if (!bm.buffer || bm.pitch <= 0 || bm.width > kMaxGlyphPixels || bm.rows > kMaxGlyphPixels) return false;
+    const unsigned pitch = static_cast<unsigned>(bm.pitch);
+    switch (bm.pixel_mode) {
+    case FT_PIXEL_MODE_MONO: return pitch >= (bm.width + 7) / 8;
+    case FT_PIXEL_MODE_GRAY: return pitch >= bm.width;
+    case FT_PIXEL_MODE_BGRA: return pitch >= bm.width * 4;
+    default: return true;  // read as nothing
+    }
+}
 
 // Ascender and descender in whole pixels of a scalable face at em pixels:
 // both rounded outwards, so no glyph reaches past the cell.
@@ -37,15 +57,26 @@ SHORT ToShort(LONG v) { return static_cast<SHORT>(std::clamp<LONG>(v, -32768, 32
 }  // namespace
 
 std::unique_ptr<Font> Font::Open(FT_Library library, std::mutex* libraryLock, const std::string& file, int index,
-                                 const FontSize& size, bool synthBold, bool synthItalic) {
+                                 const FontSize& asked, bool synthBold, bool synthItalic) {
+    // Every size below fits in a LONG with room to add: ascender plus
+    // descender, a strike's distance from the height asked for.
+    FontSize size = asked;
+    if (!(size.emPixels > 0)) size.emPixels = 0;  // negative or not a number
+    size.emPixels = std::min<double>(size.emPixels, kMaxFontPixels);
+    size.lineHeight = std::clamp<LONG>(size.lineHeight, 0, kMaxFontPixels);
+    size.aveCharWidth = std::clamp<LONG>(size.aveCharWidth, 0, kMaxFontPixels);
+    if (!library || !libraryLock) return nullptr;
     FT_Face face = nullptr;
     {
         std::lock_guard<std::mutex> lock(*libraryLock);
-        if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
+        if (FT_New_Face(library, file.c_str(), index, &face) != 0 || !face) return nullptr;
     }
     std::unique_ptr<Font> font(new Font);
     font->face_ = face;
     font->libraryLock_ = libraryLock;
+    font->bytes_ = kFaceBytes;
+    // A scalable face without an em would scale by infinity.
+    if (FT_IS_SCALABLE(face) && face->units_per_EM == 0) return nullptr;
     font->family_ = face->family_name ? face->family_name : "";
     const std::string style = face->style_name ? face->style_name : "";
     font->faceName_ = font->family_;
@@ -68,7 +99,7 @@ std::unique_ptr<Font> Font::Open(FT_Library library, std::mutex* libraryLock, co
             if (size.aveCharWidth > 0) score += std::abs(s.width - size.aveCharWidth);
             if (bestScore < 0 || score < bestScore) bestScore = score, best = i;
         }
-        if (FT_Select_Size(face, best) != 0) return nullptr;
+        if (FT_Select_Size(face, best) != 0 || !face->size) return nullptr;
         font->bitmapStrike_ = true;
         // A strike's cell is its nominal width; max_advance counts the few
         // glyphs that stick out and would break the grid.
@@ -88,7 +119,8 @@ std::unique_ptr<Font> Font::Open(FT_Library library, std::mutex* libraryLock, co
                 em -= 1.0 / 64;
         }
         em = std::max(em, 1.0);
-        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0) return nullptr;
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0 || !face->size)
+            return nullptr;
         font->emPixels_ = em;
         font->synthBold_ = synthBold;
         font->synthItalic_ = synthItalic;
@@ -207,13 +239,17 @@ const Glyph& Font::RenderLocked(char32_t ch) {
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE && synthItalic_) FT_GlyphSlot_Oblique(slot);
         if (synthBold_) FT_GlyphSlot_Embolden(slot);
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP) FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL);
+        // The advance stands even when the shape cannot be drawn: the text
+        // keeps its layout with a gap.
+        glyph->advance = static_cast<LONG>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, 0, kMaxGlyphPixels));
+        const bool rendered = slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
         const FT_Bitmap& bm = slot->bitmap;
-        glyph->left = slot->bitmap_left;
-        glyph->top = slot->bitmap_top;
-        glyph->width = static_cast<LONG>(bm.width);
-        glyph->height = static_cast<LONG>(bm.rows);
-        glyph->advance = static_cast<LONG>((slot->advance.x + 32) >> 6);
+        if (rendered && slot->format == FT_GLYPH_FORMAT_BITMAP && Readable(bm)) {
+            glyph->left = slot->bitmap_left;
+            glyph->top = slot->bitmap_top;
+            glyph->width = static_cast<LONG>(bm.width);
+            glyph->height = static_cast<LONG>(bm.rows);
+        }
         glyph->coverage.assign(static_cast<size_t>(glyph->width) * glyph->height, 0);
         bool opaque = true;
         for (LONG y = 0; y < glyph->height; ++y) {
@@ -234,6 +270,7 @@ const Glyph& Font::RenderLocked(char32_t ch) {
         glyph->opaqueOnly = opaque;
     }
     if (cellWidth_ > 0 && !control) glyph->advance = cellWidth_;
+    bytes_.fetch_add(sizeof(Glyph) + glyph->coverage.size() + 4 * sizeof(void*), std::memory_order_relaxed);
     const Glyph& ref = *glyph;
     glyphs_.emplace(ch, std::move(glyph));
     return ref;

@@ -37,6 +37,11 @@ struct Glyph {
     std::vector<uint8_t> coverage;  // width * height values
 };
 
+// The largest em and line height a font is opened at, in pixels: what a
+// screen can show. Larger requests, from wherever they come, are opened at
+// this size.
+constexpr LONG kMaxFontPixels = 512;
+
 // How big a font is asked to be.
 struct FontSize {
     double emPixels = 0;        // the em in pixels (from a point size); used when lineHeight is 0
@@ -64,9 +69,10 @@ struct FontPixelMetrics {
 
 class Font {
 public:
-    // Opens face index of file at the size; synthBold/synthItalic make a
-    // bold or slanted face out of a regular one. Null when FreeType cannot
-    // open it. libraryLock guards the library's own state.
+    // Opens face index of file at the size (at most kMaxFontPixels);
+    // synthBold/synthItalic make a bold or slanted face out of a regular
+    // one. Null when FreeType cannot open it or set it to a size.
+    // libraryLock guards the library's own state.
     static std::unique_ptr<Font> Open(FT_Library library, std::mutex* libraryLock, const std::string& file, int index,
                                       const FontSize& size, bool synthBold, bool synthItalic);
     ~Font();
@@ -95,13 +101,18 @@ public:
     // page 850, so that the cell still shows something was there.
     const Glyph& TextGlyph(char32_t ch);
 
+    // What the font takes in memory, its face and the glyphs rendered so
+    // far, in bytes (an estimate).
+    size_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
     // FONTMETRICS from the real face.
     void FillFontMetrics(FONTMETRICS& fm) const;
 
 private:
     Font() = default;
     const Glyph& LoadByteGlyph(uint8_t byte);
-    // Renders ch; the caller holds mutex_.
+    // Renders ch; the caller holds mutex_. A glyph FreeType cannot load or
+    // render has no coverage: it draws nothing.
     const Glyph& RenderLocked(char32_t ch);
     void ComputeMetrics(const FontSize& size);
 
@@ -129,6 +140,7 @@ private:
         uint8_t panose[10] = {};
     } os2Fields_;                                 // OS/2 table values, in font units
     int unitsPerEm_ = 0;                          // font units per em (0 for a bitmap-only face)
+    std::atomic<size_t> bytes_{0};                // Bytes(): the face's estimate plus every glyph's
 };
 
 }  // namespace gpi

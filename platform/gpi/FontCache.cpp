@@ -91,6 +91,18 @@ bool FileExists(const char* path) {
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A size any caller may have asked for, as one the cache opens: nothing
+// negative, nothing above what a screen shows, never no size at all.
+FontSize ClampSize(FontSize s) {
+    const double maxPixels = kMaxFontPixels;
+    if (!(s.emPixels > 0)) s.emPixels = 0;  // negative or not a number
+    s.emPixels = std::min(s.emPixels, maxPixels);
+    s.lineHeight = std::clamp<LONG>(s.lineHeight, 0, kMaxFontPixels);
+    s.aveCharWidth = std::clamp<LONG>(s.aveCharWidth, 0, kMaxFontPixels);
+    if (s.lineHeight == 0 && s.emPixels == 0) s.emPixels = kDefaultEmPixels;
+    return s;
+}
+
 std::string SizeKey(const FontSize& s) {
     return std::to_string(std::lround(s.emPixels * 64)) + "/" + std::to_string(s.lineHeight) + "/" +
            std::to_string(s.aveCharWidth);
@@ -104,7 +116,9 @@ FontCache& FontCache::Instance() {
 }
 
 FontCache::FontCache() {
-    FT_Init_FreeType(&library_);
+    // Without FreeType no font opens (Find answers null); without fontconfig
+    // only the known files are found.
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     config_ = FcInitLoadConfigAndFonts();
 }
 
@@ -126,24 +140,27 @@ FontRequest FontCache::ParseNameSize(const std::string& nameSize) {
 
 bool FontCache::MatchFamilyLocked(const std::string& family, bool bold, bool italic, Resolved& out) {
     const std::string want = Lower(family);
-    if (config_) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(config_, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
+    FcPattern* pattern = config_ ? FcPatternCreate() : nullptr;
+    if (pattern) {
+        bool built = FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) &&
+                     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) &&
+                     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) &&
+                     FcConfigSubstitute(config_, pattern, FcMatchPattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config_, pattern, &result);
+        FcPattern* match = nullptr;
+        if (built) {
+            FcDefaultSubstitute(pattern);
+            match = FcFontMatch(config_, pattern, &result);
+        }
         FcPatternDestroy(pattern);
-        if (match) {
+        if (match && result == FcResultMatch) {
             bool sameFamily = false;
             FcChar8* value = nullptr;
             for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i)
-                if (Lower(reinterpret_cast<const char*>(value)) == want) sameFamily = true;
+                if (value && Lower(reinterpret_cast<const char*>(value)) == want) sameFamily = true;
             FcChar8* file = nullptr;
             int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+            if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
                 FcPatternGetInteger(match, FC_INDEX, 0, &index);
                 FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
                 FcPatternGetInteger(match, FC_SLANT, 0, &slant);
@@ -153,9 +170,9 @@ bool FontCache::MatchFamilyLocked(const std::string& family, bool bold, bool ita
                 out.synthBold = bold && weight < FC_WEIGHT_DEMIBOLD;
                 out.synthItalic = italic && slant == FC_SLANT_ROMAN;
             }
-            FcPatternDestroy(match);
-            if (out.found) return true;
         }
+        if (match) FcPatternDestroy(match);
+        if (out.found) return true;
     }
     // Not through fontconfig: the files Debian installs for the fonts the
     // layer cannot do without.
@@ -210,45 +227,92 @@ FontCache::Resolved FontCache::ResolveLocked(const std::string& face, bool bold,
     return r;
 }
 
-Font* FontCache::OpenLocked(const Resolved& resolved, const FontSize& size) {
-    const std::string key = resolved.file + "#" + std::to_string(resolved.index) + "|" + SizeKey(size) +
-                            (resolved.synthBold ? "|B" : "|-") + (resolved.synthItalic ? "I" : "-");
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
-    std::unique_ptr<Font> font =
+std::shared_ptr<Font> FontCache::OpenLocked(const Resolved& resolved, const FontSize& size, std::string& key) {
+    key = resolved.file + "#" + std::to_string(resolved.index) + "|" + SizeKey(size) + (resolved.synthBold ? "|B" : "|-") +
+          (resolved.synthItalic ? "I" : "-");
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.lastUse = useClock_;
+        return it->second.font;
+    }
+    if (!library_) return nullptr;
+    std::shared_ptr<Font> font =
         Font::Open(library_, &libraryLock_, resolved.file, resolved.index, size, resolved.synthBold, resolved.synthItalic);
-    Font* raw = font.get();
-    if (font) fonts_[key] = std::move(font);
-    return raw;
+    if (font) fonts_[key] = {font, useClock_};
+    return font;
+}
+
+void FontCache::TrimLocked(const Font* keep) {
+    size_t total = 0;
+    for (const auto& [key, cached] : fonts_) total += cached.font->Bytes();
+    while (total > kCacheBytes) {
+        auto oldest = fonts_.end();
+        for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
+            // A font someone holds stays open whatever the cache does, so
+            // closing it here would only open it twice.
+            if (it->second.font.get() == keep || it->second.font.use_count() > 1) continue;
+            if (oldest == fonts_.end() || it->second.lastUse < oldest->second.lastUse) oldest = it;
+        }
+        if (oldest == fonts_.end()) break;
+        total -= std::min(total, oldest->second.font->Bytes());
+        fonts_.erase(oldest);
+    }
+    // The answers name fonts by key; one whose font went is found again.
+    // Names that are asked for once each must not pile up either.
+    if (byRequest_.size() > kMaxAnswers) byRequest_.clear();
+    if (resolved_.size() > kMaxAnswers) resolved_.clear();
 }
 
 FontMatch FontCache::Find(const FontRequest& request) {
     FontRequest req = request;
-    if (req.size.lineHeight <= 0 && req.size.emPixels <= 0) req.size.emPixels = kDefaultEmPixels;
+    req.size = ClampSize(req.size);
     const std::string key = Lower(Tidy(req.face)) + (req.bold ? "|b" : "|-") + (req.italic ? "i" : "-") + "|" + SizeKey(req.size);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = byRequest_.find(key); it != byRequest_.end()) return it->second;
-
+    ++useClock_;
     FontMatch match;
-    const Resolved r = ResolveLocked(req.face, req.bold, req.italic);
-    if (r.found) match.font = OpenLocked(r, req.size);
-    match.exact = match.font != nullptr;
-    if (!match.font) {
-        const Alias* alias = FindAlias(Lower(Tidy(req.face)));
-        const std::string substitute = alias ? alias->substitute : kDefaultFamily;
-        Resolved s = ResolveLocked(substitute, req.bold, req.italic);
-        if (!s.found) s = ResolveLocked("", req.bold, req.italic);
-        if (s.found) match.font = OpenLocked(s, req.size);
-        // The default face is what an empty name asks for.
-        match.exact = match.font != nullptr && Tidy(req.face).empty();
+    if (auto it = byRequest_.find(key); it != byRequest_.end()) {
+        if (auto font = fonts_.find(it->second.fontKey); font != fonts_.end()) {
+            font->second.lastUse = useClock_;
+            match = {font->second.font, it->second.exact};
+        } else if (it->second.fontKey.empty()) {
+            return match;  // nothing could be opened for it
+        }
     }
-    byRequest_[key] = match;
+    if (!match.font) {
+        std::string fontKey;
+        const Resolved r = ResolveLocked(req.face, req.bold, req.italic);
+        if (r.found) match.font = OpenLocked(r, req.size, fontKey);
+        match.exact = match.font != nullptr;
+        if (!match.font) {
+            const Alias* alias = FindAlias(Lower(Tidy(req.face)));
+            const std::string substitute = alias ? alias->substitute : kDefaultFamily;
+            Resolved s = ResolveLocked(substitute, req.bold, req.italic);
+            if (!s.found) s = ResolveLocked("", req.bold, req.italic);
+            if (s.found) match.font = OpenLocked(s, req.size, fontKey);
+            // The default face is what an empty name asks for.
+            match.exact = match.font != nullptr && Tidy(req.face).empty();
+        }
+        byRequest_[key] = {match.font ? fontKey : std::string(), match.exact};
+    }
+    TrimLocked(match.font.get());
     return match;
 }
 
-Font* FontCache::DefaultFont() {
+std::shared_ptr<Font> FontCache::DefaultFont() {
     FontRequest req;
     req.size.emPixels = kDefaultEmPixels;
     return Find(req).font;
+}
+
+size_t FontCache::CachedBytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t total = 0;
+    for (const auto& [key, cached] : fonts_) total += cached.font->Bytes();
+    return total;
+}
+
+size_t FontCache::CachedFonts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fonts_.size();
 }
 
 std::string FontCache::ResolveFamily(const std::string& face) {

@@ -257,7 +257,7 @@ namespace gpi {
 
 FontInfo QueryFontInfo(const std::string& fontNameSize) {
     FontInfo info{};
-    Font* font = FontCache::Instance().Find(FontCache::ParseNameSize(fontNameSize)).font;
+    const std::shared_ptr<Font> font = FontCache::Instance().Find(FontCache::ParseNameSize(fontNameSize)).font;
     if (!font) return info;
     const FontPixelMetrics& m = font->Metrics();
     info.ascender = m.ascender;
@@ -269,7 +269,7 @@ FontInfo QueryFontInfo(const std::string& fontNameSize) {
 }
 
 LONG TextWidth(const std::string& fontNameSize, const std::string& text, bool utf8) {
-    Font* font = FontCache::Instance().Find(FontCache::ParseNameSize(fontNameSize)).font;
+    const std::shared_ptr<Font> font = FontCache::Instance().Find(FontCache::ParseNameSize(fontNameSize)).font;
     if (!font) return 0;
     LONG width = 0;
     for (char32_t c : DecodeText(text, utf8)) width += font->CharGlyph(c).advance;

@@ -133,7 +133,7 @@ const uint32_t* PresentationSpace::BackBlend(uint32_t rgb, uint32_t back) {
     return backBlend;
 }
 
-Font* PresentationSpace::DefaultFont() {
+const std::shared_ptr<Font>& PresentationSpace::DefaultFont() {
     if (!defaultFont) defaultFont = FontCache::Instance().Find(defaultRequest).font;
     return defaultFont;
 }
@@ -141,9 +141,9 @@ Font* PresentationSpace::DefaultFont() {
 Font* PresentationSpace::CurrentFont() {
     if (charSet != LCID_DEFAULT) {
         auto it = logicalFonts.find(charSet);
-        if (it != logicalFonts.end() && it->second.font) return it->second.font;
+        if (it != logicalFonts.end() && it->second.font) return it->second.font.get();
     }
-    return DefaultFont();
+    return DefaultFont().get();
 }
 
 uint32_t ForegroundRgb(LONG color) { return color == CLR_DEFAULT ? 0x000000 : ColorToRgb(color); }

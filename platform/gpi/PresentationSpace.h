@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace gpi {
 
 struct LogicalFont {
-    Font* font = nullptr;     // the font matched for the attributes
+    std::shared_ptr<Font> font;  // the font matched for the attributes (kept open while it is set)
     bool matched = false;     // the face asked for was found
     bool underscore = false;  // FATTR_SEL_UNDERSCORE: characters are underlined
     bool strikeout = false;   // FATTR_SEL_STRIKEOUT: characters are struck through
@@ -43,7 +44,7 @@ struct PresentationSpace {
     Font* CurrentFont();
     const LogicalFont* CurrentLogicalFont() const;
     // The space's default font (an all-zero FATTRS, LCID_DEFAULT).
-    Font* DefaultFont();
+    const std::shared_ptr<Font>& DefaultFont();
     const FontRequest& DefaultRequest() const { return defaultRequest; }
     // rgb blended over back for every coverage 0-255 (kept for the last pair).
     const uint32_t* BackBlend(uint32_t rgb, uint32_t back);
@@ -53,7 +54,7 @@ struct PresentationSpace {
     std::vector<Box> clips;                    // where drawing may land, disjoint, inside the surface
     Box clipBounds;                            // the box around all clips
     FontRequest defaultRequest;                // the default font: face and size from "points.Face"
-    Font* defaultFont = nullptr;               // the default font once opened
+    std::shared_ptr<Font> defaultFont;         // the default font once opened
     std::map<LONG, LogicalFont> logicalFonts;  // logical fonts by local id (1-254)
     LONG charSet = LCID_DEFAULT;               // the selected logical font id
     POINTL position{0, 0};                     // the current position, window coordinates

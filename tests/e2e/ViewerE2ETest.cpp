@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
@@ -283,4 +285,42 @@ TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
     EXPECT_EQ(SettledScreenshot().At(probeX, probeY), gpi::ColorToRgb(CLR_YELLOW) & 0xFFFFFF)
         << "the new background shows at the next paint";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
+    // The "Font" entry as the viewer stores it (little-endian FATTRS fields),
+    // with line heights far beyond any screen, after a damaged save or a
+    // hand edit.
+    auto fontEntry = [](const char* face, LONG height) {
+        std::vector<BYTE> e(56, 0);
+        e[0] = 56;
+        std::memcpy(e.data() + 8, face, std::strlen(face));
+        for (int i = 0; i < 4; ++i) e[44 + i] = static_cast<BYTE>(static_cast<ULONG>(height) >> (8 * i));
+        return e;
+    };
+    std::string path = Fixture("hostile-font.txt", "MMMM\nWWWW\n");
+    const std::string title = "^MOXTII - " + path + "$";
+    int run = 0;
+    for (const char* face : {"DejaVu Sans Mono", ""}) {
+        for (LONG height : {LONG{20000}, LONG{55000}, LONG{60000}, LONG{0x7FFFFFFF}}) {
+            SCOPED_TRACE(std::string("face \"") + face + "\", line height " + std::to_string(height));
+            std::string config = (dir_ / ("hostile-config-" + std::to_string(++run))).string();
+            std::filesystem::create_directories(config);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            std::vector<BYTE> entry = fontEntry(face, height);
+            ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(),
+                                            static_cast<ULONG>(entry.size())));
+            ViewerProcess viewer({path}, config, title);
+            ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
+            // The page is painted, in letters as large as a screen shows.
+            testsupport::Screenshot shot = SettledScreenshot();
+            int black = 0;
+            for (int y = 0; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x) black += shot.At(x, y) == 0x000000u;
+            EXPECT_GT(black, 20000) << "the text is drawn large";
+            EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+            EXPECT_LT(viewer.PeakKiB(), 200 * 1024) << "peak memory in KiB";
+        }
+    }
+    unsetenv("XDG_CONFIG_HOME");
 }

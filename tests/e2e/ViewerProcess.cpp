@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,9 +106,11 @@ int ViewerProcess::WaitForExit(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         int status = 0;
-        pid_t r = waitpid(pid_, &status, WNOHANG);
+        struct rusage usage {};
+        pid_t r = wait4(pid_, &status, WNOHANG, &usage);
         if (r == pid_) {
             pid_ = -1;
+            peakKiB_ = usage.ru_maxrss;
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         Sleep(20);

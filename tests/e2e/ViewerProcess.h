@@ -26,11 +26,14 @@ public:
     int WaitForExit(int timeoutMs);
     // What the program wrote on standard error.
     std::string ErrorOutput() const;
+    // The most memory the program held at once, in KiB (once it has exited).
+    long PeakKiB() const { return peakKiB_; }
 
 private:
     static int runs_;
     std::string errorLog_;
     pid_t pid_ = -1;
+    long peakKiB_ = 0;
     unsigned long window_ = 0;
 };
 

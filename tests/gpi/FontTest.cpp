@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Canvas.h"
+#include "gpi/FontCache.h"
 
 namespace {
 
@@ -126,6 +127,79 @@ TEST(LogicalFont, LineHeightIsTheRequestedPixelHeight) {
             EXPECT_GT(fm.lAveCharWidth, 0);
         }
     }
+}
+
+TEST(LogicalFont, SizesBeyondWhatAScreenShowsAreOpenedAtTheLargestSize) {
+    // Sizes as a damaged profile or a careless program gives them: each is
+    // opened at the largest size, its metrics fit a LONG and its text draws.
+    const char* const faces[] = {"DejaVu Sans", "", "Courier", "Tms Rmn Bold", "No Such Face At All"};
+    const LONG heights[] = {gpi::kMaxFontPixels + 1, 20000, 55000, 60000, 70000, 0x7FFFFFFF};
+    for (const char* face : faces) {
+        for (LONG h : heights) {
+            Canvas c(2 * gpi::kMaxFontPixels, gpi::kMaxFontPixels + 64);
+            ASSERT_NE(c.UseFont(Attrs(face, h, h)), GPI_ERROR) << face << " " << h;
+            const FONTMETRICS fm = c.Metrics();
+            EXPECT_EQ(fm.lMaxBaselineExt, gpi::kMaxFontPixels) << face << " " << h;
+            EXPECT_GT(fm.lAveCharWidth, 0);
+            EXPECT_LE(fm.lMaxCharInc, 4 * gpi::kMaxFontPixels);
+            POINTL at{0, fm.lMaxDescender}, end;
+            GpiCharStringAt(c.hps, &at, 2, "Ag");
+            GpiQueryCurrentPosition(c.hps, &end);
+            EXPECT_EQ(end.x, GpiQueryTextWidth(c.hps, 2, "Ag")) << face << " " << h;
+            EXPECT_GT(c.Count(0, 0, 2 * gpi::kMaxFontPixels, gpi::kMaxFontPixels + 64, 0x000000), 1000)
+                << face << " " << h << ": the text is drawn";
+        }
+    }
+    // The bitmap strike's nearest size, whatever the height asked for.
+    for (LONG h : {LONG{20000}, LONG{0x7FFFFFFF}}) {
+        Canvas c(64, 32);
+        c.UseFont(Attrs("System Monospaced", h, 0x7FFFFFFF));
+        EXPECT_EQ(Family(c.Metrics()), "Terminus");
+        EXPECT_LE(c.Metrics().lMaxBaselineExt, gpi::kMaxFontPixels);
+    }
+    // Point sizes of presentation parameters: an em beyond the largest is
+    // the largest (384 points at 96 dpi are 512 pixels).
+    EXPECT_EQ(gpi::QueryFontInfo("999.Helvetica").lineHeight, gpi::QueryFontInfo("384.Helvetica").lineHeight);
+    EXPECT_GT(gpi::QueryFontInfo("384.Helvetica").lineHeight, gpi::QueryFontInfo("300.Helvetica").lineHeight);
+}
+
+TEST(FontCacheBound, FontsNobodyHoldsGoWhenTheCacheIsFull) {
+    gpi::FontCache& cache = gpi::FontCache::Instance();
+    // A font a space holds stays open through it all.
+    Canvas held(400, 64);
+    held.UseFont(Attrs("DejaVu Sans", 41));
+    const LONG heldMatch = held.Metrics().lMatch;
+    Canvas first(64, 32);
+    first.UseFont(Attrs("DejaVu Serif", 42));
+    const LONG firstMatch = first.Metrics().lMatch;
+    first.UseFont(SystemMonospaced());  // let go of it
+
+    // Every size once, each with its glyphs drawn: far more than the budget.
+    std::string all;
+    for (int b = 32; b < 256; ++b) all += static_cast<char>(b);
+    size_t most = 0;
+    for (LONG h = 60; h <= gpi::kMaxFontPixels; h += 8) {
+        for (const char* face : {"DejaVu Sans", "DejaVu Serif"}) {
+            Canvas c(64, 32);
+            c.UseFont(Attrs(face, h));
+            for (size_t i = 0; i < all.size(); i += 64) {
+                POINTL at{0, 0};
+                GpiCharStringAt(c.hps, &at, 64, all.data() + i);
+            }
+        }
+        most = std::max(most, cache.CachedBytes());
+    }
+    // One font's worth beyond the budget at most: the one just opened.
+    EXPECT_LT(most, gpi::kCacheBytes + (size_t{48} << 20));
+    EXPECT_LE(cache.CachedBytes(), gpi::kCacheBytes + (size_t{48} << 20));
+
+    Canvas again(64, 32);
+    again.UseFont(Attrs("DejaVu Serif", 42));
+    EXPECT_NE(again.Metrics().lMatch, firstMatch) << "the font let go of was closed and is opened anew";
+    EXPECT_EQ(held.Metrics().lMatch, heldMatch);
+    POINTL at{0, 10};
+    GpiCharStringAt(held.hps, &at, 5, "Hello");
+    EXPECT_GT(held.Count(0, 0, 400, 64, 0x000000), 20) << "the held font still draws";
 }
 
 TEST(LogicalFont, ProportionalAdvancesComeFromTheFace) {
