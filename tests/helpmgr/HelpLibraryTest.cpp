@@ -12,7 +12,17 @@ namespace {
 // The text of a paragraph, links shown as {panel:text}.
 std::string Flat(const helpmgr::Paragraph& p) {
     std::string out = p.bullet ? "* " : "";
-    for (const auto& s : p.spans) out += s.link < 0 ? s.text : "{" + std::to_string(s.link) + ":" + s.text + "}";
+    for (const auto& s : p.spans) {
+        if (s.link < 0) {
+            out += s.text;
+        } else {
+            out += '{';
+            out += std::to_string(s.link);
+            out += ':';
+            out += s.text;
+            out += '}';
+        }
+    }
     return out;
 }
 
