@@ -21,6 +21,7 @@ constexpr USHORT kNoId = 0xFFFF;
 constexpr ULONG kItem = WS_VISIBLE;
 constexpr LONG kSampleFont = 1;
 constexpr const char* kDefaultPreview = "abcdABCD 0123";
+constexpr USHORT kCodePageUtf8 = 1208;
 
 // Dialog units, from the lower-left corner of the dialog's client area.
 const DLGITEMDEF kItems[] = {
@@ -33,8 +34,11 @@ const DLGITEMDEF kItems[] = {
     {WC_STATIC, "Emphasis", kItem | SS_GROUPBOX, 140, 86, 70, 33, kNoId, 0, nullptr},
     {WC_BUTTON, "Underscore", kItem | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 145, 100, 62, 10, DID_UNDERSCORE, 0, nullptr},
     {WC_BUTTON, "Strikeout", kItem | WS_TABSTOP | BS_AUTOCHECKBOX, 145, 89, 62, 10, DID_STRIKEOUT, 0, nullptr},
-    {WC_STATIC, "Sample", kItem | SS_GROUPBOX, 6, 22, 256, 60, kNoId, 0, nullptr},
-    {WC_STATIC, "", kItem | SS_TEXT, 12, 27, 244, 44, DID_SAMPLE, 0, nullptr},
+    {WC_STATIC, "Sample", kItem | SS_GROUPBOX, 6, 22, 186, 60, kNoId, 0, nullptr},
+    {WC_STATIC, "", kItem | SS_TEXT, 12, 27, 174, 44, DID_SAMPLE, 0, nullptr},
+    {WC_STATIC, "Code page", kItem | SS_GROUPBOX, 198, 22, 64, 60, kNoId, 0, nullptr},
+    {WC_BUTTON, "~850", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 203, 56, 56, 10, DID_CODEPAGE_850, 0, nullptr},
+    {WC_BUTTON, "~UTF-8", kItem | BS_AUTORADIOBUTTON, 203, 44, 56, 10, DID_CODEPAGE_UTF8, 0, nullptr},
     {WC_BUTTON, "OK", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 6, 4, 44, 14, DID_OK, 0, nullptr},
     {WC_BUTTON, "Apply", kItem | WS_TABSTOP | BS_PUSHBUTTON, 54, 4, 44, 14, DID_APPLY_BUTTON, 0, nullptr},
     {WC_BUTTON, "Reset", kItem | WS_TABSTOP | BS_PUSHBUTTON, 102, 4, 44, 14, DID_RESET_BUTTON, 0, nullptr},
@@ -183,6 +187,8 @@ MRESULT FontDialog::DefaultProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (id == DID_NAME && code == LN_SELECT) FamilySelected();
         if ((id == DID_STYLE || id == DID_SIZE) && code == LN_SELECT) StyleOrSizeSelected();
         if ((id == DID_UNDERSCORE || id == DID_STRIKEOUT) && (code == BN_CLICKED || code == BN_DBLCLICKED)) EmphasisClicked(id);
+        if ((id == DID_CODEPAGE_850 || id == DID_CODEPAGE_UTF8) && (code == BN_CLICKED || code == BN_DBLCLICKED))
+            CodePageClicked(id);
         // Enter (or a double click) in a list takes the choice, as OK does.
         if ((id == DID_NAME || id == DID_STYLE || id == DID_SIZE) && code == LN_ENTER)
             WinPostMsg(dialog_, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(CMDSRC_OTHER, 0));
@@ -314,6 +320,10 @@ void FontDialog::StartFrom(const FATTRS& attrs) {
     }
     WinSendDlgItemMsg(dialog_, DID_UNDERSCORE, BM_SETCHECK, MPFROMSHORT((attrs.fsSelection & FATTR_SEL_UNDERSCORE) ? 1 : 0), 0);
     WinSendDlgItemMsg(dialog_, DID_STRIKEOUT, BM_SETCHECK, MPFROMSHORT((attrs.fsSelection & FATTR_SEL_STRIKEOUT) ? 1 : 0), 0);
+    // Every code page but UTF-8 (0, the current one, included) is 850.
+    const bool utf8 = attrs.usCodePage == kCodePageUtf8;
+    WinSendDlgItemMsg(dialog_, DID_CODEPAGE_850, BM_SETCHECK, MPFROMSHORT(utf8 ? 0 : 1), 0);
+    WinSendDlgItemMsg(dialog_, DID_CODEPAGE_UTF8, BM_SETCHECK, MPFROMSHORT(utf8 ? 1 : 0), 0);
     syncing_ = false;
     ShowChoice();
 }
@@ -372,8 +382,10 @@ void FontDialog::FamilySelected() {
     family_ = families_[index];
     ShowChoice();
     const USHORT emphasis = current_.fsSelection & (FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT);
+    const USHORT codePage = current_.usCodePage;
     current_ = FontCatalog::AttributesFor(*family_, style_, points_);
     current_.fsSelection |= emphasis;
+    current_.usCodePage = codePage;
 }
 
 void FontDialog::StyleOrSizeSelected() {
@@ -382,8 +394,10 @@ void FontDialog::StyleOrSizeSelected() {
     if (style >= 0 && static_cast<size_t>(style) < styles_.size()) style_ = styles_[style];
     if (size >= 0 && static_cast<size_t>(size) < sizes_.size()) points_ = sizes_[size];
     const USHORT emphasis = current_.fsSelection & (FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT);
+    const USHORT codePage = current_.usCodePage;
     current_ = FontCatalog::AttributesFor(*family_, style_, points_);
     current_.fsSelection |= emphasis;
+    current_.usCodePage = codePage;
     if (HWND sample = WinWindowFromID(dialog_, DID_SAMPLE)) WinInvalidateRect(sample, nullptr, FALSE);
 }
 
@@ -392,6 +406,12 @@ void FontDialog::EmphasisClicked(USHORT id) {
     const USHORT bit = id == DID_UNDERSCORE ? FATTR_SEL_UNDERSCORE : FATTR_SEL_STRIKEOUT;
     const bool on = LONGFROMMR(WinSendDlgItemMsg(dialog_, id, BM_QUERYCHECK, 0, 0)) != 0;
     current_.fsSelection = on ? (current_.fsSelection | bit) : (current_.fsSelection & ~bit);
+    if (HWND sample = WinWindowFromID(dialog_, DID_SAMPLE)) WinInvalidateRect(sample, nullptr, FALSE);
+}
+
+void FontDialog::CodePageClicked(USHORT id) {
+    if (syncing_) return;
+    current_.usCodePage = id == DID_CODEPAGE_UTF8 ? kCodePageUtf8 : 850;
     if (HWND sample = WinWindowFromID(dialog_, DID_SAMPLE)) WinInvalidateRect(sample, nullptr, FALSE);
 }
 

@@ -1,7 +1,7 @@
 // The standard font dialog: a dialog from the layer's own template (module
 // kFontDialogModule, id DID_FONT_DIALOG) with lists of families, styles and
-// sizes, a sample, and OK, Apply, Reset, Cancel and Help buttons as the
-// FONTDLG record asks.
+// sizes, the code page (850 or UTF-8, fAttrs.usCodePage 1208), a sample,
+// and OK, Apply, Reset, Cancel and Help buttons as the FONTDLG record asks.
 //
 // Message flow: the dialog's procedure is the record's pfnDlgProc (the
 // hook), which sees every message first and passes what it does not
@@ -58,6 +58,7 @@ private:
     void FamilySelected();
     void StyleOrSizeSelected();
     void EmphasisClicked(USHORT id);
+    void CodePageClicked(USHORT id);
     void WriteChoice(LONG result);
     void Close();
     void PaintSample(HWND sample);

@@ -269,6 +269,48 @@ TEST_F(FontDialogTest, TheChoiceSelectsTheSameFontAgain) {
     }
 }
 
+// The code page stands beside the face and size: 850 for every code page
+// but UTF-8 (1208), kept across changes of family, style and size, and
+// written to fAttrs.usCodePage.
+TEST_F(FontDialogTest, TheCodePageIsChosenBesideTheFaceAndSizeAndComesBackInTheAttributes) {
+    auto checked = [](HWND dialog, USHORT id) { return LONGFROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, 0, 0)) != 0; };
+    FATTRS terminus{};
+    terminus.usRecordLength = sizeof(FATTRS);
+    std::strcpy(terminus.szFacename, "Terminus");
+    terminus.lMaxBaselineExt = 16;
+    terminus.lAveCharWidth = 8;
+    for (USHORT given : {USHORT{0}, USHORT{850}, USHORT{1208}}) {
+        FONTDLG record = Record(FNTS_MODELESS | FNTS_INITFROMFATTRS);
+        record.fAttrs = terminus;
+        record.fAttrs.usCodePage = given;
+        HWND dialog = OpenModeless(record);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_EQ(checked(dialog, DID_CODEPAGE_850), given != 1208) << given;
+        EXPECT_EQ(checked(dialog, DID_CODEPAGE_UTF8), given == 1208) << given;
+        ClickOn(WinWindowFromID(dialog, DID_OK));
+        EXPECT_EQ(record.fAttrs.usCodePage, given) << "OK straight away gives back what came in";
+    }
+
+    FONTDLG record = Record(FNTS_MODELESS | FNTS_INITFROMFATTRS | FNTS_APPLYBUTTON | FNTS_RESETBUTTON);
+    record.fAttrs = terminus;
+    HWND dialog = OpenModeless(record);
+    ASSERT_NE(dialog, 0u);
+    ClickOn(WinWindowFromID(dialog, DID_CODEPAGE_UTF8));
+    EXPECT_TRUE(checked(dialog, DID_CODEPAGE_UTF8));
+    EXPECT_FALSE(checked(dialog, DID_CODEPAGE_850)) << "one code page at a time";
+    Choose(dialog, "DejaVu Sans Mono", "Bold", "12");
+    ClickOn(WinWindowFromID(dialog, DID_APPLY_BUTTON));
+    EXPECT_STREQ(record.fAttrs.szFacename, "DejaVu Sans Mono");
+    EXPECT_EQ(record.fAttrs.usCodePage, 1208) << "a new face keeps the code page";
+    ClickOn(WinWindowFromID(dialog, DID_RESET_BUTTON));
+    EXPECT_TRUE(checked(dialog, DID_CODEPAGE_850)) << "Reset goes back to the code page it started with";
+    ClickOn(WinWindowFromID(dialog, DID_CODEPAGE_UTF8));
+    ClickOn(WinWindowFromID(dialog, DID_CODEPAGE_850));
+    ClickOn(WinWindowFromID(dialog, DID_OK));
+    EXPECT_EQ(record.fAttrs.usCodePage, 850);
+    EXPECT_STREQ(record.fAttrs.szFacename, "Terminus");
+}
+
 TEST_F(FontDialogTest, ApplyKeepsItOpenResetGoesBackCancelKeepsWhatWasApplied) {
     FONTDLG record = Record(FNTS_MODELESS | FNTS_INITFROMFATTRS | FNTS_APPLYBUTTON | FNTS_RESETBUTTON);
     HWND dialog = OpenModeless(record);

@@ -75,6 +75,9 @@ HWND WinFileDlg(HWND parent, HWND owner, FILEDLG* dialog);
 #define DID_HELP_BUTTON 310
 #define DID_APPLY_BUTTON 311
 #define DID_RESET_BUTTON 312
+// The font's code page: code page 850, or UTF-8 (1208), in fAttrs.usCodePage.
+#define DID_CODEPAGE_850 313
+#define DID_CODEPAGE_UTF8 314
 
 // 168 bytes. The dialog keeps a pointer to the record in its QWL_USER
 // window word.
