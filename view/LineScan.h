@@ -1,9 +1,40 @@
-// Counting line feeds at memory speed: the one hot loop behind CountLines
-// and behind stepping by many lines at once.
+// Counting line breaks at memory speed: the one hot loop behind CountLines,
+// behind stepping by many lines at once, the count of a load and the line
+// number of a search hit.
+//
+// A line break is what the text view ends a row at: a line feed (LF), a
+// carriage return (CR), or the pairs CR LF and LF CR, each one break. Pairs
+// are formed left to right: CR LF CR LF is two breaks, LF CR LF is two
+// (LF CR, then LF), CR CR is two.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Where a count left off: the last byte counted was a break that the next
+// byte may still complete to a pair. A fresh carry starts a count at a
+// place where no pair is open, such as a line start or offset 0.
+struct BreakCarry {
+    uint8_t open = 0;  // 0, or the byte (0x0D or 0x0A) of the break still open
+    bool operator==(const BreakCarry&) const = default;
+};
+
+// The number of line breaks that begin in [data, data + size), counting on
+// from carry, which is updated to where the count ends. A pair split at the
+// end is counted once, here; the counts of consecutive pieces, each passed
+// the carry of the one before, add up to the count of the whole.
+uint64_t CountLineBreaks(const uint8_t* data, size_t size, BreakCarry& carry);
+
+// The same, one byte at a time: the definition the kernels are held to.
+uint64_t CountLineBreaksPlain(const uint8_t* data, size_t size, BreakCarry& carry);
+
+// Joins counts made apart: a piece counted from a fresh carry gave
+// freshCount and ended in freshEnd; returns its count from the carry
+// before it, and sets *end to where that count ends. Reads only the first
+// bytes of the piece, until the two counts agree (one or two bytes in any
+// ordinary text).
+uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, uint64_t freshCount, BreakCarry freshEnd,
+                          BreakCarry* end);
 
 // The number of bytes 0x0A in [data, data + size).
 uint64_t CountLineFeeds(const uint8_t* data, size_t size);

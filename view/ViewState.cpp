@@ -2,17 +2,28 @@
 //
 // Design note. There is no index of line starts: the view is the pair
 // (topOffset, topLine), and every movement walks the bytes from the top
-// offset and updates both together. A line feed belongs to the line it
-// ends. In text mode a step forward goes one past the next line feed (or
-// to dataSize when none is left); a step back goes to the start of the line
-// before. Callers pass large counts (a slider dragged over a large file),
-// so a long walk counts line feeds a block at a time and only the last
-// block is walked line by line; the results are exactly those of taking
-// the steps one by one.
+// offset and updates both together. Lines end where the text view ends its
+// rows: at a line feed, a carriage return, or one of the pairs CR LF and
+// LF CR, pairs formed left to right (view/LineScan.h). A break belongs to
+// the line it ends. In text mode a step forward goes one past the next
+// break (or to dataSize when none is left); a step back goes to the start
+// of the line before. Callers pass large counts (a slider dragged over a
+// large file), so a long walk counts breaks a block at a time and only the
+// last block is walked line by line; the results are exactly those of
+// taking the steps one by one.
+//
+// Pairs make a place's line depend on the bytes before it (in CR LF CR LF
+// only the start tells which bytes pair), so every count starts from a
+// place where no pair can be open: offset 0, a line start, or a byte that
+// cannot end a pair because the byte before is no break, or the same one.
 #include "view/ViewState.h"
 
 #include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/FileBuffer.h"
 #include "view/LineScan.h"
@@ -29,36 +40,141 @@ namespace {
 
 // Block of the counted walk; long enough that counting beats stepping.
 constexpr ULONG kWalkBlock = 4096;
-// Counts up to this many lines are walked with memchr alone.
+// Counts up to this many lines are walked with the break search alone.
 constexpr ULONG kWalkDirectly = 32;
+
+constexpr BYTE kLineFeed = 0x0A;
+constexpr BYTE kReturn = 0x0D;
 
 const BYTE* Data() { return FileBuffer.base; }
 ULONG DataSize() { return FileBuffer.base != nullptr ? FileBuffer.dataSize : 0; }
 
-ULONG LineFeedsIn(ULONG from, ULONG to) {
-    return static_cast<ULONG>(CountLineFeeds(Data() + from, to - from));
+inline bool IsBreak(BYTE b) { return b == kLineFeed || b == kReturn; }
+
+// Whether the bytes at p - 1 and p are the two halves of CR LF or LF CR
+// (whether they pair depends on what is before them).
+inline bool Alternate(const BYTE* data, ULONG p) { return IsBreak(data[p - 1]) && IsBreak(data[p]) && data[p - 1] != data[p]; }
+
+// No pair can be open at p: a count may start there from a fresh carry.
+inline bool FreshAt(ULONG p) { return p == 0 || !Alternate(Data(), p); }
+
+// The first byte in [from, to) that is a CR or an LF; to when none is.
+ULONG FindBreak(ULONG from, ULONG to) {
+    const BYTE* b = Data();
+    ULONG p = from;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kReturn));
+    while (to - p >= 64) {
+        __m128i hit[4];
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + p + 16 * k));
+            hit[k] = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+        }
+        const __m128i any = _mm_or_si128(_mm_or_si128(hit[0], hit[1]), _mm_or_si128(hit[2], hit[3]));
+        if (_mm_movemask_epi8(any) != 0) {
+            for (int k = 0; k < 4; ++k)
+                if (const int mask = _mm_movemask_epi8(hit[k]); mask != 0)
+                    return p + 16 * static_cast<ULONG>(k) + static_cast<ULONG>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        p += 64;
+    }
+#endif
+    for (; p < to; ++p)
+        if (IsBreak(b[p])) return p;
+    return to;
+}
+
+// The last byte in [0, end) that is a CR or an LF; end when none is.
+ULONG FindBreakBack(ULONG end) {
+    const BYTE* b = Data();
+    ULONG p = end;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(static_cast<char>(kLineFeed));
+    const __m128i cr = _mm_set1_epi8(static_cast<char>(kReturn));
+    while (p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + p - 16));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (mask != 0) return p - 16 + 31 - static_cast<ULONG>(__builtin_clz(static_cast<unsigned>(mask)));
+        p -= 16;
+    }
+#endif
+    while (p > 0) {
+        --p;
+        if (IsBreak(b[p])) return p;
+    }
+    return end;
+}
+
+// The breaks that end in [from, to), counted from a fresh carry at from.
+// A pair whose first byte is at to - 1 ends at to: not counted.
+ULONG BreaksEndingIn(ULONG from, ULONG to) {
+    BreakCarry carry;
+    uint64_t count = CountLineBreaks(Data() + from, to - from, carry);
+    if (carry.open != 0 && to < DataSize() && IsBreak(Data()[to]) && Data()[to] != carry.open) --count;
+    return static_cast<ULONG>(count);
+}
+
+// One past the break that begins at p (both bytes of a pair).
+ULONG PastBreakAt(ULONG p) {
+    return p + 1 < DataSize() && IsBreak(Data()[p + 1]) && Data()[p + 1] != Data()[p] ? p + 2 : p + 1;
+}
+
+// One past the k-th break (k >= 1) counted from a fresh carry at from;
+// the caller knows there are k breaks before the data ends.
+ULONG PastBreaks(ULONG from, ULONG k) {
+    const BYTE* data = Data();
+    ULONG size = DataSize();
+    ULONG scan = from;
+    BreakCarry carry;
+    while (size - scan > kWalkBlock) {
+        BreakCarry after = carry;
+        ULONG found = static_cast<ULONG>(CountLineBreaks(data + scan, kWalkBlock, after));
+        if (found >= k) break;
+        k -= found;
+        carry = after;
+        scan += kWalkBlock;
+    }
+    uint8_t open = carry.open;
+    for (ULONG p = scan; p < size; ++p) {
+        const BYTE b = data[p];
+        if (!IsBreak(b)) {
+            open = 0;
+        } else if (open != 0 && open != b) {
+            open = 0;
+        } else {
+            open = b;
+            if (--k == 0) return PastBreakAt(p);
+        }
+    }
+    return size;
 }
 
 // Text mode: n steps forward from topOffset; returns the steps that moved.
 ULONG WalkForward(ULONG n) {
-    const BYTE* data = Data();
     ULONG size = DataSize();
     ULONG top = ViewState.topOffset;
-    ULONG scan = top;  // no line feed lies in [true top, scan)
+    ULONG scan = top;  // no break begins in [true top, scan)
     ULONG moved = 0;
     if (n > kWalkDirectly) {
-        // Line feeds below size - 2 land before size - 1, where a step
+        // Breaks that begin below size - 2 end before size - 1, where a step
         // would stop the walk, so whole blocks there can be counted.
+        BreakCarry carry;
         while (size >= 2 && scan + kWalkBlock <= size - 2) {
-            ULONG feeds = LineFeedsIn(scan, scan + kWalkBlock);
-            if (feeds >= n - moved) break;
-            moved += feeds;
+            BreakCarry after = carry;
+            ULONG found = static_cast<ULONG>(CountLineBreaks(Data() + scan, kWalkBlock, after));
+            if (found >= n - moved) break;
+            moved += found;
+            carry = after;
             scan += kWalkBlock;
         }
+        // A pair split by the last block ends one byte on: the line after
+        // it starts there.
+        if (carry.open != 0 && IsBreak(Data()[scan]) && Data()[scan] != carry.open) top = ++scan;
     }
     while (moved < n && top < size - 1) {
-        const void* feed = std::memchr(data + scan, 0x0A, size - scan);
-        top = feed != nullptr ? static_cast<ULONG>(static_cast<const BYTE*>(feed) - data) + 1 : size;
+        ULONG at = FindBreak(scan, size);
+        top = at < size ? PastBreakAt(at) : size;
         scan = top;
         ++moved;
     }
@@ -66,35 +182,30 @@ ULONG WalkForward(ULONG n) {
     return moved;
 }
 
-// Text mode: n steps back from topOffset. Each step goes to one past the
-// last line feed below top - 1, or to 0.
+// Text mode: n steps back from topOffset. Each step goes to the start of
+// the line that holds the byte before the top: one past the last break
+// that ends below top - 1, or 0.
 void WalkBack(ULONG n) {
-    const BYTE* data = Data();
     ULONG top = ViewState.topOffset;
-    if (top == 0 || data == nullptr) return;
-    ULONG end = top - 1;  // the next step looks for a line feed in [0, end)
-    ULONG taken = 0;
-    if (n > kWalkDirectly) {
-        while (end >= kWalkBlock) {
-            ULONG feeds = LineFeedsIn(end - kWalkBlock, end);
-            if (feeds >= n - taken) break;
-            taken += feeds;
-            end -= kWalkBlock;
+    if (top == 0 || Data() == nullptr) return;
+    ULONG need = n;        // breaks still to pass, counting back
+    ULONG end = top - 1;  // breaks are counted in [start, end)
+    for (;;) {
+        // A block that starts where no pair can be open, so that it counts
+        // from a fresh carry.
+        ULONG start = end > kWalkBlock ? end - kWalkBlock : 0;
+        while (!FreshAt(start)) --start;
+        ULONG found = BreaksEndingIn(start, end);
+        if (found >= need) {
+            ViewState.topOffset = PastBreaks(start, found - need + 1);
+            return;
         }
+        need -= found;
+        if (start == 0) break;
+        end = start;
     }
-    while (taken < n) {
-        const void* feed = end > 0 ? memrchr(data, 0x0A, end) : nullptr;
-        ++taken;
-        if (feed == nullptr) {
-            top = 0;
-            break;
-        }
-        end = static_cast<ULONG>(static_cast<const BYTE*>(feed) - data);
-        top = end + 1;
-    }
-    ViewState.topOffset = top;
+    ViewState.topOffset = 0;
 }
-
 ULONG LinesBackFrom(ULONG line, ULONG n) { return line > n ? line - n : 1; }
 
 }  // namespace
@@ -107,14 +218,29 @@ ULONG CountLines(ULONG from, ULONG to) {
     ULONG size = DataSize();
     to = std::min(to, size);
     if (from >= to) return 0;
-    return LineFeedsIn(from, to);
+    return BreaksEndingIn(from, to);
 }
 
 ULONG LineStartOf(ULONG x) {
     x = std::min(x, DataSize());
-    if (x == 0) return 0;
-    const void* feed = memrchr(Data(), 0x0A, x);
-    return feed != nullptr ? static_cast<ULONG>(static_cast<const BYTE*>(feed) - Data()) + 1 : 0;
+    const BYTE* data = Data();
+    while (x > 0) {
+        ULONG q = FindBreakBack(x);  // the last break byte below x
+        if (q == x) return 0;
+        // Which bytes pair in the chain of alternating breaks that q ends
+        // is told by the chain's start.
+        ULONG chain = q;
+        while (chain > 0 && Alternate(data, chain)) --chain;
+        if ((q - chain) % 2 == 1) return q + 1;  // q ends a pair
+        // q begins a break; if its second byte is at x, x is on the line
+        // that break ends, which starts before q.
+        if (q + 1 == x && x < DataSize() && IsBreak(data[x]) && data[x] != data[q]) {
+            x = q;
+            continue;
+        }
+        return q + 1;
+    }
+    return 0;
 }
 
 ULONG StepForward(ULONG n) {
@@ -166,8 +292,9 @@ void MoveToOffset(ULONG target) {
             ViewState.topOffset = top - 16 * steps;
         } else {
             ULONG end = std::min(top - 1, size);
-            steps = (target < end ? LineFeedsIn(target, end) : 0) + 1;
-            ViewState.topOffset = LineStartOf(target);
+            ULONG start = LineStartOf(target);
+            steps = (start < end ? BreaksEndingIn(start, end) : 0) + 1;
+            ViewState.topOffset = start;
         }
         ViewState.topLine = LinesBackFrom(ViewState.topLine, steps);
     } else if (top < target && target < size && top != size) {

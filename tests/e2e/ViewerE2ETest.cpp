@@ -152,6 +152,34 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
+TEST_F(ViewerE2E, TwentyDownKeysInAFileOfCarriageReturnsBringLineFortyOnScreen) {
+    // Lines ended by a carriage return alone, as classic Mac text has them.
+    auto lineText = [](int n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "cr line %04d", n);
+        return std::string(line);
+    };
+    std::string text;
+    for (int n = 1; n <= 300; ++n) text += lineText(n) + "\r";
+    std::string path = Fixture("returns.txt", text);
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    SettledScreenshot();
+    // One key at a time: a key that comes while a repaint is pending is
+    // dropped, so each waits for the page it moved to.
+    for (int i = 0; i < 20; ++i) {
+        testsupport::PressKeys("Down");
+        SettledScreenshot();
+    }
+    testsupport::Screenshot shot = SettledScreenshot();
+    int x = 0, y = 0, topY = 0;
+    ASSERT_TRUE(FindPattern(shot, RenderDefaultText(lineText(21)), &x, &topY)) << "line 21 is on screen";
+    EXPECT_TRUE(FindPattern(shot, RenderDefaultText(lineText(40)), &x, &y)) << "line 40 is on screen";
+    EXPECT_GT(y, topY);
+    EXPECT_FALSE(FindPattern(shot, RenderDefaultText(lineText(20)), &x, &y)) << "line 21 is the top line";
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
 TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     std::string text;
     for (int i = 0; i < 300; ++i) text += "plain line number " + std::to_string(i) + "\n";

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/PlainBreaks.h"
 #include "view/LineScan.h"
 #include "view/ViewFixture.h"
 
@@ -40,14 +41,13 @@ TEST(CountLines, CountsEveryLengthAndAlignmentWithEveryKernel) {
     // offset within a block must count alike.
     std::mt19937 random(7);
     std::string bytes(3000, 'a');
-    for (char& c : bytes) c = random() % 5 == 0 ? '\n' : static_cast<char>(random());
+    for (char& c : bytes) c = random() % 5 == 0 ? (random() % 2 ? '\n' : '\r') : static_cast<char>(random());
     Shown shown(bytes);
     for (LineScanKernel kernel : {LineScanKernel::Scalar, LineScanKernel::Sse2, LineScanKernel::Best}) {
         ChooseLineScanKernel(kernel);
         for (ULONG from = 0; from < 70; ++from) {
             for (ULONG to = from; to < bytes.size(); to += 1 + to % 97) {
-                ULONG expected = 0;
-                for (ULONG i = from; i < to; ++i) expected += bytes[i] == '\n';
+                ULONG expected = static_cast<ULONG>(plainbreaks::EndingIn(bytes, from, to));
                 ASSERT_EQ(CountLines(from, to), expected) << "kernel " << static_cast<int>(kernel) << " " << from << ".." << to;
             }
         }
@@ -59,6 +59,25 @@ TEST(LineStartOf, ALineFeedBelongsToTheLineItEnds) {
     Shown shown("\n\nab\ncd");
     const std::pair<ULONG, ULONG> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 5}, {7, 5}, {100, 5}};
     for (auto [x, start] : cases) EXPECT_EQ(LineStartOf(x), start) << x;
+}
+
+TEST(LineStartOf, EveryBreakAsTheTextViewDrawsItBelongsToTheLineItEnds) {
+    struct Case {
+        const char* bytes;
+        std::vector<std::pair<ULONG, ULONG>> starts;  // (x, start of the line that holds x)
+    };
+    const Case cases[] = {
+        {"a\rb\rc", {{1, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}}},
+        {"a\r\nb", {{1, 0}, {2, 0}, {3, 3}, {4, 3}}},
+        {"a\n\rb", {{1, 0}, {2, 0}, {3, 3}}},
+        {"\r\n\r\nb", {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 4}}},
+        {"\n\r\nb", {{1, 0}, {2, 2}, {3, 3}}},
+        {"a\r\rb", {{1, 0}, {2, 2}, {3, 3}}},
+    };
+    for (const Case& c : cases) {
+        Shown shown(c.bytes);
+        for (auto [x, start] : c.starts) EXPECT_EQ(LineStartOf(x), start) << testing::PrintToString(std::string(c.bytes)) << " at " << x;
+    }
 }
 
 // One walk: from a place, a sequence of steps, and the places visited.
@@ -83,6 +102,17 @@ TEST(Stepping, VisitsTheLinesInOrderAndStopsAtTheEnds) {
         {"final line feed", "ab\n", ViewMode::Text, 0, 1, 1, {{3, 2}, {3, 2}}},
         {"empty last line", "ab\n\n", ViewMode::Text, 0, 1, 1, {{3, 2}, {3, 2}}},
         {"five with two left", "a\nb\nc", ViewMode::Text, 0, 1, 5, {{4, 3}, {4, 3}}},
+        {"carriage returns alone", "a\rb\rc", ViewMode::Text, 0, 1, 1, {{2, 2}, {4, 3}, {4, 3}}},
+        {"carriage returns back", "a\rb\rc", ViewMode::Text, 4, 3, -1, {{2, 2}, {0, 1}, {0, 1}}},
+        {"CR LF one break", "a\r\nb\r\nc", ViewMode::Text, 0, 1, 1, {{3, 2}, {6, 3}, {6, 3}}},
+        {"CR LF back", "a\r\nb\r\nc", ViewMode::Text, 6, 3, -1, {{3, 2}, {0, 1}}},
+        {"LF CR one break", "a\n\rb\n\rc", ViewMode::Text, 0, 1, 1, {{3, 2}, {6, 3}, {6, 3}}},
+        {"LF CR back", "a\n\rb\n\rc", ViewMode::Text, 6, 3, -1, {{3, 2}, {0, 1}}},
+        {"CR LF CR LF: two", "a\r\n\r\nb", ViewMode::Text, 0, 1, 1, {{3, 2}, {5, 3}, {5, 3}}},
+        {"CR LF CR LF back", "a\r\n\r\nb", ViewMode::Text, 5, 3, -1, {{3, 2}, {0, 1}}},
+        {"LF CR LF: two", "a\n\r\nb", ViewMode::Text, 0, 1, 1, {{3, 2}, {4, 3}, {4, 3}}},
+        {"LF CR LF back", "a\n\r\nb", ViewMode::Text, 4, 3, -1, {{3, 2}, {0, 1}}},
+        {"CR CR: two", "a\r\rb", ViewMode::Text, 0, 1, 1, {{2, 2}, {3, 3}, {3, 3}}},
         {"hex 100", std::string(100, 'h'), ViewMode::Hex, 0, 1, 1, {{16, 2}, {32, 3}, {48, 4}, {64, 5}, {80, 6}, {96, 7}, {96, 7}}},
         {"hex 96", std::string(96, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
         {"hex 97", std::string(97, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
@@ -117,12 +147,16 @@ struct Reference {
     ViewMode mode;
     ULONG top, line;
 
+    std::vector<plainbreaks::Break> breaks = plainbreaks::BreaksOf(b);  // every break, pairs formed from the start
+
     ULONG Size() const { return static_cast<ULONG>(b.size()); }
-    ULONG LineStart(ULONG x) const {
-        for (ULONG i = x; i > 0; --i) {
-            if (b[i - 1] == '\n') return i;
+    ULONG LineStart(ULONG x) const { return static_cast<ULONG>(plainbreaks::LineStart(breaks, x)); }
+    // One past the first break that begins at or after p; the size when none does.
+    ULONG PastNextBreak(ULONG p) const {
+        for (const plainbreaks::Break& br : breaks) {
+            if (br.start >= p) return static_cast<ULONG>(br.end + 1);
         }
-        return 0;
+        return Size();
     }
     void Forward(ULONG n) {
         if (n == 0 || Size() == 0 || top >= Size() - 1) return;
@@ -131,8 +165,7 @@ struct Reference {
             if (mode == ViewMode::Hex) {
                 if (top + 17 < Size()) top += 16;
             } else {
-                size_t feed = b.find('\n', top);
-                top = feed == std::string::npos ? Size() : static_cast<ULONG>(feed) + 1;
+                top = PastNextBreak(top);
             }
             if (top == before) break;
             ++line;
@@ -169,13 +202,22 @@ struct Reference {
 TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
     std::mt19937 random(2024);
     for (int round = 0; round < 300; ++round) {
-        // Dense and sparse line feeds, long lines across the walk's blocks,
-        // with and without a final line feed.
+        // Dense and sparse breaks, long lines across the walk's blocks, with
+        // and without a final break; line feeds only, carriage returns
+        // only, or any of LF, CR, CR LF and LF CR with chains of them.
         size_t size = random() % 3 == 0 ? random() % 64 : random() % 40000;
         unsigned density = 1 + random() % 400;
+        int kinds = random() % 3;
+        auto pick = [&] { return kinds == 0 ? '\n' : kinds == 1 ? '\r' : random() % 2 ? '\n' : '\r'; };
         std::string bytes(size, 'x');
-        for (char& c : bytes) c = random() % density == 0 ? '\n' : 'x';
-        if (size > 0 && random() % 4 == 0) bytes.back() = '\n';
+        for (char& c : bytes) c = random() % density == 0 ? pick() : 'x';
+        if (kinds == 2 && size > 0) {
+            // Chains such as CR LF CR LF astride the walk's block edges.
+            for (size_t edge = 4096; edge + 8 < size; edge += 4096) {
+                for (size_t i = edge - 4 + random() % 4; i < edge + 4; ++i) bytes[i] = pick();
+            }
+        }
+        if (size > 0 && random() % 4 == 0) bytes.back() = pick();
         ViewMode mode = random() % 4 == 0 ? ViewMode::Hex : ViewMode::Text;
         Shown shown(bytes, mode);
         Reference ref{bytes, mode, 0, 1};
