@@ -53,145 +53,194 @@ void AppendPlain(Paragraph& p, const std::string& text) {
         p.spans.push_back(TextSpan{text, -1});
 }
 
-}  // namespace
-
-bool HelpLibrary::Parse(const std::string& source, std::string* error) {
-    title_.clear();
-    panels_.clear();
-    index_.clear();
-    usingHelp_ = -1;
-    std::vector<PendingLink> links;
-    Paragraph* open = nullptr;  // the paragraph that a text line continues
-    bool ok = true;
-    std::string message;
-    int lineNo = 0;
-
-    auto fail = [&](const std::string& what) {
-        if (ok) message = "line " + std::to_string(lineNo) + ": " + what;
-        ok = false;
+// Reads a source line by line into a library's parts, one handler for each
+// kind of line: comments and blanks, directives, list items and text. The
+// first fault stops it; its message names the line.
+class LibraryParser {
+public:
+    // What a parse yields; handed to the library only when whole.
+    struct Result {
+        std::string title;
+        std::vector<Panel> panels;
+        std::vector<IndexEntry> index;
+        LONG usingHelp = -1;
     };
 
-    // Adds one line of text to the open paragraph (or a new one).
-    auto addText = [&](const std::string& raw, bool bullet) {
-        if (panels_.empty()) {
-            fail("text before the first .panel");
+    bool Run(const std::string& source) {
+        std::istringstream in(source);
+        std::string line;
+        while (ok_ && std::getline(in, line)) {
+            ++lineNo_;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            Line(Trim(line));
+        }
+        if (ok_) ResolveLinks();
+        if (ok_ && result_.panels.empty()) {
+            message_ = "no panels";
+            ok_ = false;
+        }
+        if (ok_) {
+            std::stable_sort(result_.index.begin(), result_.index.end(),
+                             [](const IndexEntry& a, const IndexEntry& b) { return Lower(a.text) < Lower(b.text); });
+        }
+        return ok_;
+    }
+
+    Result& Parsed() { return result_; }
+    const std::string& Message() const { return message_; }
+
+private:
+    void Fail(const std::string& what) {
+        if (ok_) message_ = "line " + std::to_string(lineNo_) + ": " + what;
+        ok_ = false;
+    }
+
+    const Panel* FindPanel(LONG id) const {
+        for (const Panel& p : result_.panels)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+
+    // One trimmed line.
+    void Line(std::string t) {
+        if (t.empty()) {
+            open_ = nullptr;  // a blank line ends the paragraph
             return;
         }
-        Panel& panel = panels_.back();
-        if (!open || bullet) {
-            panel.paragraphs.push_back(Paragraph{bullet, {}});
-            open = &panel.paragraphs.back();
-        } else {
-            AppendPlain(*open, " ");
-        }
-        size_t pos = 0;
-        while (pos < raw.size()) {
-            size_t start = raw.find("[[", pos);
-            if (start == std::string::npos) {
-                AppendPlain(*open, raw.substr(pos));
-                break;
-            }
-            AppendPlain(*open, raw.substr(pos, start - pos));
-            size_t end = raw.find("]]", start + 2);
-            if (end == std::string::npos) {
-                fail("a link without its closing ]]");
-                return;
-            }
-            std::string inner = raw.substr(start + 2, end - start - 2);
-            size_t bar = inner.find('|');
-            std::string idText = Trim(bar == std::string::npos ? inner : inner.substr(0, bar));
-            USHORT target;
-            if (!ParseId(idText, &target)) {
-                fail("a link to \"" + idText + "\", which is not a panel id");
-                return;
-            }
-            std::string text = bar == std::string::npos ? std::string() : Trim(inner.substr(bar + 1));
-            open->spans.push_back(TextSpan{text, target});
-            links.push_back(PendingLink{panels_.size() - 1, panel.paragraphs.size() - 1, open->spans.size() - 1, lineNo,
-                                        bar == std::string::npos || text.empty()});
-            pos = end + 2;
-        }
-    };
-
-    std::istringstream in(source);
-    std::string line;
-    while (ok && std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string t = Trim(line);
-        if (t.empty()) {
-            open = nullptr;
-            continue;
-        }
-        if (t[0] == '#') continue;
+        if (t[0] == '#') return;
         if (t[0] == '.' && (t.size() < 2 || t[1] != '.')) {
-            size_t sp = t.find_first_of(" \t");
-            std::string word = t.substr(0, sp);
-            std::string rest = sp == std::string::npos ? std::string() : Trim(t.substr(sp));
-            open = nullptr;
-            if (word == ".title") {
-                title_ = rest;
-            } else if (word == ".panel") {
-                size_t sp2 = rest.find_first_of(" \t");
-                std::string idText = rest.substr(0, sp2);
-                USHORT id;
-                if (!ParseId(idText, &id)) {
-                    fail(".panel needs an id from 1 to 65535");
-                } else if (FindPanel(id)) {
-                    fail("panel " + idText + " is defined twice");
-                } else {
-                    std::string title = sp2 == std::string::npos ? std::string() : Trim(rest.substr(sp2));
-                    if (title.empty()) fail("panel " + idText + " has no title");
-                    panels_.push_back(Panel{id, title, {}});
-                }
-            } else if (word == ".usinghelp") {
-                if (panels_.empty()) fail(".usinghelp before the first .panel");
-                else if (usingHelp_ >= 0) fail("a second .usinghelp");
-                else usingHelp_ = static_cast<LONG>(panels_.size() - 1);
-            } else if (word == ".index") {
-                if (panels_.empty()) fail(".index before the first .panel");
-                else if (rest.empty()) fail(".index needs its text");
-                else index_.push_back(IndexEntry{rest, panels_.back().id});
-            } else {
-                fail("unknown directive " + word);
-            }
-            continue;
+            open_ = nullptr;
+            Directive(t);
+            return;
         }
         if (t[0] == '.') t.erase(0, 1);  // ".." stands for a text line's leading dot
         if (t.size() >= 2 && t[0] == '-' && (t[1] == ' ' || t[1] == '\t'))
-            addText(Trim(t.substr(2)), true);
+            Text(Trim(t.substr(2)), true);
         else
-            addText(t, false);
+            Text(t, false);
+    }
+
+    void Directive(const std::string& t) {
+        size_t sp = t.find_first_of(" \t");
+        std::string word = t.substr(0, sp);
+        std::string rest = sp == std::string::npos ? std::string() : Trim(t.substr(sp));
+        if (word == ".title") {
+            result_.title = rest;
+        } else if (word == ".panel") {
+            StartPanel(rest);
+        } else if (word == ".usinghelp") {
+            if (result_.panels.empty()) Fail(".usinghelp before the first .panel");
+            else if (result_.usingHelp >= 0) Fail("a second .usinghelp");
+            else result_.usingHelp = static_cast<LONG>(result_.panels.size() - 1);
+        } else if (word == ".index") {
+            if (result_.panels.empty()) Fail(".index before the first .panel");
+            else if (rest.empty()) Fail(".index needs its text");
+            else result_.index.push_back(IndexEntry{rest, result_.panels.back().id});
+        } else {
+            Fail("unknown directive " + word);
+        }
+    }
+
+    // ".panel <id> <title>".
+    void StartPanel(const std::string& rest) {
+        size_t sp = rest.find_first_of(" \t");
+        std::string idText = rest.substr(0, sp);
+        USHORT id;
+        if (!ParseId(idText, &id)) {
+            Fail(".panel needs an id from 1 to 65535");
+        } else if (FindPanel(id)) {
+            Fail("panel " + idText + " is defined twice");
+        } else {
+            std::string title = sp == std::string::npos ? std::string() : Trim(rest.substr(sp));
+            if (title.empty()) Fail("panel " + idText + " has no title");
+            result_.panels.push_back(Panel{id, title, {}});
+        }
+    }
+
+    // Adds one line of text to the open paragraph, or starts one (always
+    // for a list item).
+    void Text(const std::string& raw, bool bullet) {
+        if (result_.panels.empty()) {
+            Fail("text before the first .panel");
+            return;
+        }
+        Panel& panel = result_.panels.back();
+        if (!open_ || bullet) {
+            panel.paragraphs.push_back(Paragraph{bullet, {}});
+            open_ = &panel.paragraphs.back();
+        } else {
+            AppendPlain(*open_, " ");
+        }
+        size_t pos = 0;
+        while (ok_ && pos < raw.size()) {
+            size_t start = raw.find("[[", pos);
+            if (start == std::string::npos) {
+                AppendPlain(*open_, raw.substr(pos));
+                break;
+            }
+            AppendPlain(*open_, raw.substr(pos, start - pos));
+            size_t end = raw.find("]]", start + 2);
+            if (end == std::string::npos) {
+                Fail("a link without its closing ]]");
+                return;
+            }
+            Link(raw.substr(start + 2, end - start - 2));
+            pos = end + 2;
+        }
+    }
+
+    // The inside of "[[<id>|<text>]]" or "[[<id>]]"; its target is checked
+    // once every panel is known.
+    void Link(const std::string& inner) {
+        size_t bar = inner.find('|');
+        std::string idText = Trim(bar == std::string::npos ? inner : inner.substr(0, bar));
+        USHORT target;
+        if (!ParseId(idText, &target)) {
+            Fail("a link to \"" + idText + "\", which is not a panel id");
+            return;
+        }
+        std::string text = bar == std::string::npos ? std::string() : Trim(inner.substr(bar + 1));
+        open_->spans.push_back(TextSpan{text, target});
+        Panel& panel = result_.panels.back();
+        links_.push_back(PendingLink{result_.panels.size() - 1, panel.paragraphs.size() - 1, open_->spans.size() - 1,
+                                     lineNo_, bar == std::string::npos || text.empty()});
     }
 
     // Every link must lead somewhere; [[id]] reads the target's title.
-    for (const PendingLink& l : links) {
-        if (!ok) break;
-        TextSpan& span = panels_[l.panel].paragraphs[l.paragraph].spans[l.span];
-        const Panel* target = FindPanel(static_cast<USHORT>(span.link));
-        if (!target) {
-            lineNo = l.line;
-            fail("a link to panel " + std::to_string(span.link) + ", which the library lacks");
-            break;
+    void ResolveLinks() {
+        for (const PendingLink& l : links_) {
+            TextSpan& span = result_.panels[l.panel].paragraphs[l.paragraph].spans[l.span];
+            const Panel* target = FindPanel(span.link);
+            if (!target) {
+                lineNo_ = l.line;
+                Fail("a link to panel " + std::to_string(span.link) + ", which the library lacks");
+                return;
+            }
+            if (l.needsTitle) span.text = target->title;
         }
-        if (l.needsTitle) span.text = target->title;
     }
-    if (ok && panels_.empty()) {
-        lineNo = 0;
-        message = "no panels";
-        ok = false;
-    }
-    if (!ok) {
-        title_.clear();
-        panels_.clear();
-        index_.clear();
-        usingHelp_ = -1;
-        if (error) *error = message;
-        return false;
-    }
-    std::stable_sort(index_.begin(), index_.end(),
-                     [](const IndexEntry& a, const IndexEntry& b) { return Lower(a.text) < Lower(b.text); });
-    return true;
+
+    Result result_;
+    std::vector<PendingLink> links_;
+    Paragraph* open_ = nullptr;  // the paragraph that a text line continues
+    bool ok_ = true;
+    std::string message_;  // the first fault
+    int lineNo_ = 0;       // the line being read
+};
+
+}  // namespace
+
+bool HelpLibrary::Parse(const std::string& source, std::string* error) {
+    LibraryParser parser;
+    bool ok = parser.Run(source);
+    LibraryParser::Result& parsed = parser.Parsed();
+    if (!ok) parsed = LibraryParser::Result{};
+    title_ = std::move(parsed.title);
+    panels_ = std::move(parsed.panels);
+    index_ = std::move(parsed.index);
+    usingHelp_ = parsed.usingHelp;
+    if (!ok && error) *error = parser.Message();
+    return ok;
 }
 
 bool HelpLibrary::Load(const std::string& path, std::string* error, bool* unreadable) {
