@@ -62,16 +62,25 @@ Pattern Render(const std::string& text, const FATTRS* font) {
 }  // namespace
 
 ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::string& configHome,
-                             const std::string& titlePattern) {
-    std::vector<std::string> argv{MOXTII_BINARY_DIR "/moxtii"};
+                             const std::string& titlePattern, const Launch& launch) {
+    std::vector<std::string> argv{launch.program.empty() ? std::string(MOXTII_BINARY_DIR "/moxtii") : launch.program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    std::vector<std::string> replaced = launch.environment;
+    replaced.push_back("XDG_CONFIG_HOME=" + configHome);
+    auto isReplaced = [&](const char* entry) {
+        for (const std::string& r : replaced) {
+            size_t name = r.find('=') + 1;
+            if (std::strncmp(entry, r.c_str(), name) == 0) return true;
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.push_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
+        if (!isReplaced(*e)) env.push_back(*e);
+    env.insert(env.end(), replaced.begin(), replaced.end());
     std::vector<char*> cenv;
     for (std::string& e : env) cenv.push_back(e.data());
     cenv.push_back(nullptr);
@@ -80,6 +89,7 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, errorLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!launch.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&files, launch.workingDir.c_str());
     int spawned = posix_spawn(&pid_, cargv[0], &files, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {

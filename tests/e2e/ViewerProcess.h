@@ -12,12 +12,21 @@
 
 namespace e2e {
 
+// How the program is started, when not as build/moxtii from the test's
+// current folder and environment.
+struct Launch {
+    std::string program;                   // the executable; "" for build/moxtii
+    std::string workingDir;                // its current folder; "" for the test's
+    std::vector<std::string> environment;  // "NAME=value" entries that replace the test's
+};
+
 class ViewerProcess {
 public:
     // Starts the program with its arguments on the display in DISPLAY, with
     // its profile under configHome, and waits until a window whose name
     // matches titlePattern is shown.
-    ViewerProcess(const std::vector<std::string>& args, const std::string& configHome, const std::string& titlePattern);
+    ViewerProcess(const std::vector<std::string>& args, const std::string& configHome, const std::string& titlePattern,
+                  const Launch& launch = {});
     ~ViewerProcess();
     bool Started() const { return window_ != 0; }
     // Closes the program through File / Close and Exit and returns its exit

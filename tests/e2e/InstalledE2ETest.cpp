@@ -1,0 +1,115 @@
+// The installed program: `cmake --install` into a temporary prefix, then
+// PREFIX/bin/moxtii (not the build folder's) started on a private X server
+// from a folder that holds a decoy help library. It shows the file, and F1
+// shows help from PREFIX/share/moxtii, the installed library.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/ViewerProcess.h"
+#include "support/Xvfb.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Panel 60 is what F1 in the main window shows first. Giving it another
+// title in a library makes the help window's title tell which library
+// it shows.
+bool RetitleF1Panel(const fs::path& library, const std::string& title) {
+    std::string text = ReadFile(library);
+    size_t at = text.find("\n.panel 60 ");
+    if (at == std::string::npos) return false;
+    size_t end = text.find('\n', at + 1);
+    text.replace(at, end - at, "\n.panel 60 " + title);
+    std::ofstream(library, std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+// The help window's title, "" when there is none.
+std::string HelpTitle() {
+    std::string name;
+    auto windows = testsupport::FindWindowsByName("^MOXT II Help");
+    if (windows.empty()) return name;
+    testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+
+class InstalledViewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
+        root_ = fs::temp_directory_path() / ("moxtii-installed-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "config");
+        fs::create_directories(root_ / "cwd");
+        prefix_ = root_ / "prefix";
+        std::string output;
+        ASSERT_EQ(testsupport::RunProgram({"cmake", "--install", MOXTII_BINARY_DIR, "--prefix", prefix_.string()}, &output), 0)
+            << output;
+        ASSERT_TRUE(fs::is_regular_file(prefix_ / "bin/moxtii"));
+        ASSERT_TRUE(RetitleF1Panel(prefix_ / "share/moxtii/moxtii.hlp", "Help menu, installed"));
+        // A library in the current folder must never be the one shown.
+        fs::copy_file(MOXTII_BINARY_DIR "/moxtii.hlp", root_ / "cwd/moxtii.hlp");
+        ASSERT_TRUE(RetitleF1Panel(root_ / "cwd/moxtii.hlp", "Help menu, current folder"));
+    }
+    void TearDown() override {
+        server_.Stop();
+        fs::remove_all(root_);
+    }
+
+    // The installed program, started in the decoy's folder, with data
+    // folders that hold nothing (a moxtii package installed on this machine
+    // must not answer for the prefix).
+    Launch Installed() const {
+        return Launch{(prefix_ / "bin/moxtii").string(), (root_ / "cwd").string(),
+                      {"XDG_DATA_HOME=" + (root_ / "nodata").string(), "XDG_DATA_DIRS=" + (root_ / "nodata").string()}};
+    }
+
+    testsupport::Xvfb server_;
+    fs::path root_, prefix_;
+};
+
+}  // namespace
+
+TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
+    std::string path = (root_ / "installed.txt").string();
+    std::ofstream(path) << "installed line 1\ninstalled line 2\n";
+    ViewerProcess viewer({path}, (root_ / "config").string(), "^MOXTII - " + path + "$", Installed());
+    ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
+    int x = 0, y = 0;
+    EXPECT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("installed line 1"), &x, &y)) << "the file is shown";
+    testsupport::PressKeys("F1");
+    EXPECT_TRUE(WaitForWindow("^MOXT II Help - Help menu, installed$"))
+        << "F1 shows panel 60 of PREFIX/share/moxtii/moxtii.hlp; the help window is \"" << HelpTitle() << "\"";
+    EXPECT_TRUE(testsupport::FindWindowsByName("current folder").empty()) << "the current folder's library is not used";
+    testsupport::PressKeys("Escape");
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+TEST_F(InstalledViewer, WithoutItsShareFolderHelpIsMissingThoughTheCurrentFolderHasALibrary) {
+    fs::remove_all(prefix_ / "share/moxtii");
+    std::string path = (root_ / "nohelp.txt").string();
+    std::ofstream(path) << "no help here\n";
+    ViewerProcess viewer({path}, (root_ / "config").string(), "^MOXTII - " + path + "$", Installed());
+    ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
+    testsupport::PressKeys("F1");
+    EXPECT_TRUE(WaitForWindow("^moxtii.hlp$")) << "error 12, with the library's name as its caption";
+    EXPECT_TRUE(testsupport::FindWindowsByName("^MOXT II Help").empty()) << "no help window";
+    testsupport::PressKeys("Return");
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
