@@ -1,5 +1,6 @@
 #include "profile/ProfileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,11 @@ namespace {
 // Another process holds the folder's lock only while it writes a small file;
 // one that holds it longer has hung, and waiting for it would hang us too.
 constexpr auto kLockPatience = std::chrono::seconds(2);
+// A temporary file of a writer this old is a writer's leftover: no write
+// takes that long, and none is running while we hold the folder's lock.
+constexpr time_t kStaleSeconds = 60;
+// The letters a temporary name ends in: ".profile.ini.XXXXXX".
+constexpr size_t kTempSuffix = 6;
 
 enum class ReadStatus { Missing, Read, Failed };
 
@@ -135,6 +143,81 @@ std::string RealFilePath(const std::string& path) {
     return path.substr(0, path.rfind('/') + 1) + target;
 }
 
+bool IsTempName(const std::string& entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kTempSuffix || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes the temporary files an earlier writer left behind when it was
+// killed between creating and renaming one: regular files of ours, named
+// as the writer names them, older than a minute. The caller holds the
+// folder's lock.
+void RemoveStaleTemporaries(int dirFd, const std::string& prefix) {
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (!IsTempName(entry, prefix)) continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_mtime > now - kStaleSeconds)
+            continue;
+        stale.push_back(entry);
+    }
+    ::closedir(dir);
+    for (const std::string& entry : stale) ::unlinkat(dirFd, entry.c_str(), 0);
+}
+
+std::string RandomSuffix() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 gen(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string s;
+    for (size_t i = 0; i < kTempSuffix; ++i) s += kLetters[pick(gen)];
+    return s;
+}
+
+// The new text as a file of the folder under a temporary name (set in
+// temp), written and synced, with the permission bits mode. It is written
+// unnamed first (O_TMPFILE) and named only once complete, so a writer
+// killed while writing leaves nothing behind; where the file system or a
+// missing /proc cannot do that, it is written under its temporary name.
+bool WriteTemporary(int dirFd, const std::string& dir, const std::string& prefix, const std::string& text, mode_t mode,
+                    std::string& temp) {
+    Fd unnamed(::openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (unnamed.get() >= 0) {
+        if (::fchmod(unnamed.get(), mode) != 0 || !WriteAll(unnamed.get(), text) || ::fsync(unnamed.get()) != 0)
+            return false;
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string name = prefix + RandomSuffix();
+            if (::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp = dir + "/" + name;
+                return ::close(unnamed.release()) == 0;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    temp = dir + "/" + prefix + std::string(kTempSuffix, 'X');
+    Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (tempFd.get() < 0) return false;
+    bool written = ::fchmod(tempFd.get(), mode) == 0 && WriteAll(tempFd.get(), text) && ::fsync(tempFd.get()) == 0;
+    written = ::close(tempFd.release()) == 0 && written;
+    if (!written) ::unlink(temp.c_str());
+    return written;
+}
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return home;
@@ -235,13 +318,12 @@ bool ProfileStore::Update(const std::function<bool(ProfileEntries&)>& change) {
         if (::linkat(dirFd.get(), name.c_str(), dirFd.get(), backup.c_str(), 0) != 0) return false;
     }
 
-    std::string temp = dir + "/." + name + ".XXXXXX";
-    Fd tempFd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (tempFd.get() < 0) return false;
-    bool written = ::fchmod(tempFd.get(), status == ReadStatus::Read ? (old.mode & 0777) : 0600) == 0 &&
-                   WriteAll(tempFd.get(), text) && ::fsync(tempFd.get()) == 0;
-    written = ::close(tempFd.release()) == 0 && written;
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string prefix = "." + name + ".";
+    RemoveStaleTemporaries(dirFd.get(), prefix);
+    std::string temp;
+    if (!WriteTemporary(dirFd.get(), dir, prefix, text, status == ReadStatus::Read ? (old.mode & 0777) : 0600, temp))
+        return false;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }

@@ -5,8 +5,11 @@
 // A change re-reads the file under an exclusive lock of its folder (which
 // other processes of the program take too), so entries they wrote
 // meanwhile are kept, and replaces it atomically: a temporary file in the
-// same folder, written, synced and renamed over the old one. A failure at
-// any step (full disk, unwritable folder) leaves the old file as it was.
+// same folder, written unnamed where the file system can (O_TMPFILE),
+// synced, named and renamed over the old one. A failure at any step (full
+// disk, unwritable folder) leaves the old file as it was. A writer killed
+// between naming its temporary file and the rename leaves it behind; the
+// next write removes such leftovers once they are a minute old.
 // When the old file held anything the new one would not reproduce (damage,
 // a person's comments, a cut), it is kept beside it as profile.ini.bak.
 //

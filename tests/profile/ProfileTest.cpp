@@ -1,5 +1,6 @@
 // The user profile through the API: exact bytes under any names, atomic
 // replacement that keeps every other entry, and damaged or foreign files.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -245,6 +246,55 @@ TEST_F(ProfileTest, AWriteThatRunsOutOfSpaceLeavesTheFileAsItWas) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(FileText(), before);
     EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+}
+
+TEST_F(ProfileTest, AWriterKilledWhileWritingLeavesNoTemporaryFile) {
+    ASSERT_TRUE(Write("app", "kept", {1, 2, 3}));
+    const std::string before = FileText();
+    const int unnamed = open(folder().c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) GTEST_SKIP() << "the file system cannot make unnamed files";
+    close(unnamed);
+    // The file size limit's signal kills the writer in the middle of its
+    // write, as a kill would.
+    int result = InChild([] {
+        rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return Write("app", "big", Bytes(100000, 0x55)) ? 1 : 0;
+    });
+    EXPECT_EQ(result, -1) << "the writer was killed";
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>{});
+}
+
+TEST_F(ProfileTest, TheNextWriteRemovesTemporaryFilesLeftAMinuteAgo) {
+    ASSERT_TRUE(Write("app", "key", {1}));
+    auto put = [&](const std::string& name, int ageSeconds) {
+        const std::string p = folder() + "/" + name;
+        std::ofstream(p) << "[app]\nkey = 02\n";
+        const timespec when[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        utimensat(AT_FDCWD, p.c_str(), when, 0);
+    };
+    struct Case {
+        const char* name;
+        int ageSeconds;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".profile.ini.a1B2c3", 3600, true},       // a writer's leftover
+        {".profile.ini.Zz9Yy8", 61, true},         // just over a minute
+        {".profile.ini.q7W8e9", 5, false},         // too fresh to be sure
+        {".profile.ini.notours", 3600, false},     // not a name the writer makes
+        {"profile.ini.a1B2c3", 3600, false},       // not hidden
+        {".other.ini.a1B2c3", 3600, false},        // another file's
+    };
+    for (const Case& c : cases) put(c.name, c.ageSeconds);
+    std::filesystem::create_directory(folder() + "/.profile.ini.d1r2c3");  // not a file
+    ASSERT_TRUE(Write("app", "key", {3}));
+    for (const Case& c : cases) EXPECT_EQ(!std::filesystem::exists(folder() + "/" + c.name), c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder() + "/.profile.ini.d1r2c3"));
+    EXPECT_EQ(Query("app", "key"), Bytes{3});
 }
 
 TEST_F(ProfileTest, AReadOnlyProfileIsLeftAlone) {
