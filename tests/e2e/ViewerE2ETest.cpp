@@ -352,3 +352,24 @@ TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
     }
     unsetenv("XDG_CONFIG_HOME");
 }
+
+// The X server goes away under the program (killed, or the session
+// crashed): it ends at once, says why in one line, exit code 1, no abort.
+TEST(ViewerLosingTheDisplay, EndsWithOneLineAndExitCodeOne) {
+    testsupport::Xvfb server;
+    ASSERT_TRUE(server.Start(1024, 768)) << server.error();
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("moxtii-e2e-lost-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "lost.txt").string();
+    std::ofstream(path) << "the display goes away\n";
+    std::string display = server.display();
+    {
+        ViewerProcess viewer({path}, dir.string(), "^MOXTII - " + path + "$");
+        ASSERT_TRUE(viewer.Started());
+        server.Stop();
+        EXPECT_EQ(viewer.WaitForExit(10000), 1) << "neither killed nor aborted\n" << viewer.ErrorOutput();
+        std::string said = viewer.ErrorOutput();
+        EXPECT_EQ(said, "moxtii: lost the connection to the display " + display + "\n");
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -68,6 +68,13 @@ bool SdlBackend::Open(InputSink* sink) {
 
 void SdlBackend::Close() {
     if (!displayThread_.joinable()) return;
+    // The process is ending from the display thread itself (exit() called
+    // inside an SDL or Xlib call runs the static destructors there): it can
+    // neither wait for itself nor return to its loop.
+    if (OnDisplayThread()) {
+        displayThread_.detach();
+        return;
+    }
     {
         // Quit is the last command: nothing may reach SDL after it.
         std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +42,24 @@ Window CheckWindowOf(Display* display, Window window, Atom check) {
 // error out of SDL's handler while asking.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// The X server went away (killed, or the session ended): nothing can be
+// shown any more and no window can be asked to close. Xlib's own answer
+// prints two lines and calls exit() on this, the display thread, whose
+// static destructors would then wait for this very thread; end at once
+// instead, with one line that says why.
+int DisplayLost(Display* display) {
+    std::fprintf(stderr, "%s: lost the connection to the display %s\n", program_invocation_short_name,
+                 DisplayString(display));
+    std::fflush(stderr);
+    _exit(1);
+}
+
 }  // namespace
 
 X11Desktop::X11Desktop(SDL_Window* anyWindow) {
     SDL_SysWMinfo info;
     if (WindowInfo(anyWindow, info)) display_ = info.info.x11.display;
+    if (display_) XSetIOErrorHandler(DisplayLost);
 }
 
 bool X11Desktop::HasWindowManager() const {

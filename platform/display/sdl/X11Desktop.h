@@ -4,6 +4,9 @@
 // answers the requests SDL sends it, so the backend moves the focus itself
 // and handles moves and sizes in the layer. Display thread only. On a
 // desktop that is not X every question answers "no" (or -1).
+//
+// Losing the X connection ends the program at once with exit code 1 and
+// one line on standard error (the handler is Xlib's, one per process).
 #pragma once
 
 #include <SDL.h>
