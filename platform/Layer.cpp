@@ -12,5 +12,7 @@ HAB WinInitialize(ULONG) {
     std::call_once(classes, [] { controls::RegisterClasses(); });
     // Every program hears of changes to the user profile (PL_ALTERED).
     profile::StartWatching();
+    // A logout, kill or Ctrl+C ends the program as its Close item does.
+    win::EndOnSignals();
     return win::InitializeThread();
 }

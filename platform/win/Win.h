@@ -69,6 +69,9 @@ bool OpenDisplayOnce();
 // Called by the layer's top on every WinInitialize: the thread's anchor
 // block.
 HAB InitializeThread();
+// SIGTERM, SIGHUP and SIGINT (unless inherited ignored) close the task-list
+// frames from then on, as their Close item does (EndSignals.cpp).
+void EndOnSignals();
 display::Backend* Backend();
 // Handles a sent message for this thread's queue, if one waits; returns
 // true if one was handled. For modal waits that must stay responsive.

@@ -1,7 +1,10 @@
 // The frame window as its client and its user meet it: creation order,
 // the controls and their ids, the layout, the title, closing, maximizing,
 // the wheel, and frames around dialogs.
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include "FrameFixture.h"
@@ -280,6 +283,42 @@ TEST_F(FrameTest, MaximizeAndRestoreByButtonMenuAndTitle) {
     ClickAt(Centre(ScreenRect(sys)));
     EXPECT_TRUE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_RESTORE, TRUE), MPFROMSHORT(MIA_DISABLED)));
     EXPECT_FALSE(WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(SC_MAXIMIZE, TRUE), MPFROMSHORT(MIA_DISABLED)));
+}
+
+// SIGTERM, SIGHUP and SIGINT close the program's task-list frame as its
+// Close item does, also while a modal box keeps the frame disabled; a frame
+// without a task-list entry is left alone.
+TEST_F(FrameTest, EndSignalsCloseTheTaskListFrameAsItsCloseItemDoes) {
+    HWND plainClient = 0;
+    HWND plain = MakeFrame(FCF_TITLEBAR | FCF_SHELLPOSITION, &plainClient);
+    ui->Run([&] { WinShowWindow(plain, TRUE); });
+    layer_testing::WaitIdle();
+    Take();
+    const struct {
+        const char* name;
+        int signalNumber;
+        bool disabled;
+    } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"SIGINT", SIGINT, false},
+                 {"SIGTERM with the frame disabled", SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct sigaction now{};
+        sigaction(c.signalNumber, nullptr, &now);
+        if (now.sa_handler == SIG_IGN) continue;  // inherited ignored: stays so, nothing to see
+        ui->Run([&] { WinEnableWindow(frame, c.disabled ? FALSE : TRUE); });
+        raise(c.signalNumber);
+        std::vector<Msg> closes;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (closes.empty() && std::chrono::steady_clock::now() < until) {
+            layer_testing::WaitIdle();
+            closes = Only(Take(), WM_CLOSE);
+        }
+        ASSERT_FALSE(closes.empty()) << "waited for the client's WM_CLOSE";
+        layer_testing::WaitIdle();
+        for (const Msg& m : Only(Take(), WM_CLOSE)) closes.push_back(m);
+        EXPECT_EQ(closes, (std::vector<Msg>{{WM_CLOSE, 0, 0}})) << "one close, to the task-list frame's client";
+    }
+    ui->Run([&] { WinEnableWindow(frame, TRUE); });
 }
 
 TEST_F(FrameTest, WheelBecomesLineScrollsOfTheVerticalBar) {

@@ -1,6 +1,7 @@
 // The real program on a private X server: started on fixture files, driven
 // with xdotool, checked in screenshots.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include <functional>
+#include <sstream>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
@@ -351,6 +354,109 @@ TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
         }
     }
     unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+// Polls until the condition holds; false after the timeout.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Whether the process catches or ignores a signal, as the kernel says.
+struct Disposition {
+    bool caught = false;
+    bool ignored = false;
+};
+Disposition DispositionOf(pid_t pid, int signalNumber) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    Disposition d;
+    for (std::string line; std::getline(status, line);) {
+        bool caught = line.rfind("SigCgt:", 0) == 0, ignored = line.rfind("SigIgn:", 0) == 0;
+        if (!caught && !ignored) continue;
+        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        bool set = (mask >> (signalNumber - 1)) & 1;
+        (caught ? d.caught : d.ignored) = set;
+    }
+    return d;
+}
+
+// The x of the text's row in the screenshot, or -1.
+int TextX(const std::string& text) {
+    int x = -1, y = -1;
+    return FindPattern(SettledScreenshot(), RenderDefaultText(text), &x, &y) ? x : -1;
+}
+
+}  // namespace
+
+// A logout (SIGHUP, SIGTERM) or Ctrl+C in the terminal ends the program as
+// Close and Exit does: the settings of the session are in the profile and
+// the exit code is 0.
+TEST_F(ViewerE2E, EndSignalsSaveTheSettingsAndExitZero) {
+    const std::string first = "the first line of a file ended by a signal";
+    std::string path = Fixture("signal.txt", first + "\nand its second line\n");
+    const struct {
+        const char* name;
+        int signalNumber;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::path config = dir_ / (std::string("signal-config-") + c.name);
+        std::filesystem::create_directories(config);
+        ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
+        ASSERT_TRUE(viewer.Started());
+        EXPECT_TRUE(DispositionOf(viewer.pid(), c.signalNumber).caught);
+        int plainX = -1;
+        ASSERT_TRUE(WaitUntil([&] { return (plainX = TextX(first)) >= 0; })) << "waited for the first line";
+        // Options / Line Numbers: the session's setting to be saved.
+        testsupport::Screenshot before = SettledScreenshot();
+        testsupport::PressKeys("alt+o");
+        ASSERT_TRUE(WaitUntil([&] { return SettledScreenshot().pixels != before.pixels; })) << "waited for the pulldown";
+        testsupport::PressKeys("l");
+        ASSERT_TRUE(WaitUntil([&] { return TextX(first) > plainX; })) << "waited for the line numbers";
+        std::filesystem::path profile = config / "moxtii" / "profile.ini";
+        ASSERT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
+
+        ASSERT_TRUE(viewer.Signal(c.signalNumber));
+        EXPECT_EQ(viewer.WaitForExit(10000), 0) << "ended by its own close, not by the signal\n" << viewer.ErrorOutput();
+        std::string saved = ReadFile(profile);
+        EXPECT_NE(saved.find("[MOXT ViewerII]"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Lnums = ff"), std::string::npos) << "the line numbers as the session left them\n" << saved;
+        EXPECT_NE(saved.find("Color = "), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Font = "), std::string::npos) << saved;
+    }
+}
+
+// A program started with a signal ignored (nohup, a shell's background
+// job) keeps it ignored; the others still end it in order.
+TEST_F(ViewerE2E, SignalsInheritedIgnoredStayIgnored) {
+    std::string path = Fixture("ignored.txt", "started with SIGINT and SIGHUP ignored\n");
+    std::filesystem::path config = dir_ / "ignored-config";
+    std::filesystem::create_directories(config);
+    Launch launch;
+    launch.ignoredSignals = {SIGINT, SIGHUP};
+    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$", launch);
+    ASSERT_TRUE(viewer.Started());
+    for (int ignoredSignal : {SIGINT, SIGHUP}) {
+        Disposition d = DispositionOf(viewer.pid(), ignoredSignal);
+        EXPECT_TRUE(d.ignored && !d.caught) << "signal " << ignoredSignal;
+    }
+    EXPECT_TRUE(DispositionOf(viewer.pid(), SIGTERM).caught);
+    ASSERT_TRUE(viewer.Signal(SIGTERM));
+    EXPECT_EQ(viewer.WaitForExit(10000), 0) << viewer.ErrorOutput();
+    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
 }
 
 // The X server goes away under the program (killed, or the session

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -90,7 +91,28 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, errorLog_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!launch.workingDir.empty()) posix_spawn_file_actions_addchdir_np(&files, launch.workingDir.c_str());
-    int spawned = posix_spawn(&pid_, cargv[0], &files, nullptr, cargv.data(), cenv.data());
+    // Whatever the test runner inherited, the end signals start as asked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    std::vector<std::pair<int, struct sigaction>> restore;
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::vector<int>& ignored = launch.ignoredSignals;
+        if (std::find(ignored.begin(), ignored.end(), signalNumber) == ignored.end()) {
+            sigaddset(&defaults, signalNumber);
+            continue;
+        }
+        struct sigaction ignore{}, previous{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(signalNumber, &ignore, &previous);
+        restore.emplace_back(signalNumber, previous);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    int spawned = posix_spawn(&pid_, cargv[0], &files, &attributes, cargv.data(), cenv.data());
+    for (auto& [signalNumber, previous] : restore) sigaction(signalNumber, &previous, nullptr);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         pid_ = -1;
@@ -127,6 +149,8 @@ int ViewerProcess::WaitForExit(int timeoutMs) {
     } while (std::chrono::steady_clock::now() < end);
     return -1;
 }
+
+bool ViewerProcess::Signal(int signalNumber) const { return pid_ > 0 && kill(pid_, signalNumber) == 0; }
 
 int ViewerProcess::CloseByMenu(int timeoutMs) {
     testsupport::PressKeys("alt+f");

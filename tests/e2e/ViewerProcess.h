@@ -18,6 +18,10 @@ struct Launch {
     std::string program;                   // the executable; "" for build/moxtii
     std::string workingDir;                // its current folder; "" for the test's
     std::vector<std::string> environment;  // "NAME=value" entries that replace the test's
+    // SIGTERM, SIGHUP and SIGINT start at their default actions, except
+    // these, which the program inherits ignored (as from nohup or a
+    // shell's background job).
+    std::vector<int> ignoredSignals;
 };
 
 class ViewerProcess {
@@ -32,7 +36,10 @@ public:
     // Closes the program through File / Close and Exit and returns its exit
     // code (-1 after the timeout, when it is killed).
     int CloseByMenu(int timeoutMs = 10000);
+    // The exit code, or -1 after the timeout or when a signal ended it.
     int WaitForExit(int timeoutMs);
+    bool Signal(int signalNumber) const;
+    pid_t pid() const { return pid_; }
     // What the program wrote on standard error.
     std::string ErrorOutput() const;
     // The most memory the program held at once, in KiB (once it has exited).
