@@ -30,31 +30,6 @@ void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::string Hex2(unsigned v) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-    return b;
-}
-
-// The hex row of 16 bytes at an offset, as the viewer writes it.
-std::string HexRow(unsigned offset, const std::string& bytes) {
-    char head[16];
-    std::snprintf(head, sizeof head, "%04X %04X  = ", offset >> 16, offset & 0xFFFF);
-    std::string row = head;
-    for (size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 12) row += ' ';
-        if (i == 8) row += ". ";
-        row += Hex2(static_cast<unsigned char>(bytes[i])) + " ";
-    }
-    row.resize(66, ' ');
-    for (size_t i = 0; i < 16; ++i) {
-        unsigned char c = bytes[i];
-        row += c < 0x20 ? '~' : static_cast<char>(c);
-        if (i == 3 || i == 7 || i == 11) row += ' ';
-    }
-    return row;
-}
-
 class ViewerE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -10,10 +10,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <cstring>
 #include <thread>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "api.h"
 #include "gpi/Gpi.h"
@@ -181,8 +186,14 @@ Pattern RenderDefaultText(const std::string& text) { return Render(text, nullptr
 
 bool FindPattern(const testsupport::Screenshot& shot, const Pattern& p, int* px, int* py) {
     if (p.width == 0 || p.height == 0) return false;
+    // Compared first: a pixel unlike the first one, rare on the screen
+    // where the first one (the page's white) is common.
+    size_t anchor = 0;
+    while (anchor + 1 < p.pixels.size() && p.pixels[anchor] == p.pixels[0]) ++anchor;
+    const int ax = static_cast<int>(anchor % p.width), ay = static_cast<int>(anchor / p.width);
     for (int y = 0; y + p.height <= shot.height; ++y) {
         for (int x = 0; x + p.width <= shot.width; ++x) {
+            if (shot.pixels[static_cast<size_t>(y + ay) * shot.width + x + ax] != p.pixels[anchor]) continue;
             bool match = true;
             for (int r = 0; r < p.height && match; ++r)
                 match = std::memcmp(&shot.pixels[static_cast<size_t>(y + r) * shot.width + x], &p.pixels[static_cast<size_t>(r) * p.width],
@@ -215,6 +226,94 @@ testsupport::Screenshot SettledScreenshot() {
         a = b;
     }
     return b;
+}
+
+std::string HexRow(unsigned offset, const std::string& bytes) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%04X %04X  = ", offset >> 16, offset & 0xFFFF);
+    std::string row = head;
+    for (size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 12) row += ' ';
+        if (i == 8) row += ". ";
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(bytes[i]));
+        row += std::string(hex) + " ";
+    }
+    row.resize(66, ' ');
+    for (size_t i = 0; i < 16; ++i) {
+        unsigned char c = bytes[i];
+        row += c < 0x20 ? '~' : static_cast<char>(c);
+        if (i == 3 || i == 7 || i == 11) row += ' ';
+    }
+    return row;
+}
+
+Pattern Scaled(const Pattern& p, int scale) {
+    Pattern out;
+    out.width = p.width * scale;
+    out.height = p.height * scale;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) out.pixels.push_back(p.pixels[static_cast<size_t>(y / scale) * p.width + x / scale]);
+    return out;
+}
+
+Pattern RenderTerminusDirectly(const std::u32string& text, int scale) {
+    constexpr int kCell = 8, kHeight = 16, kBaseline = 12;
+    Pattern p;
+    p.width = kCell * static_cast<int>(text.size());
+    p.height = kHeight;
+    p.pixels.assign(static_cast<size_t>(p.width) * p.height, 0xFFFFFF);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return Pattern{};
+    bool ok = FT_New_Face(library, "/usr/share/fonts/opentype/terminus/terminus-normal.otb", 0, &face) == 0;
+    int strike = -1;
+    for (int i = 0; ok && i < face->num_fixed_sizes; ++i)
+        if (face->available_sizes[i].height == kHeight && face->available_sizes[i].width == kCell) strike = i;
+    ok = ok && strike >= 0 && FT_Select_Size(face, strike) == 0;
+    for (size_t i = 0; ok && i < text.size(); ++i) {
+        ok = FT_Load_Char(face, text[i], FT_LOAD_DEFAULT) == 0 && face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        for (unsigned row = 0; ok && row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col) {
+                if (!(bm.buffer[row * bm.pitch + (col >> 3)] & (0x80 >> (col & 7)))) continue;
+                const int x = static_cast<int>(i) * kCell + face->glyph->bitmap_left + static_cast<int>(col);
+                const int y = kBaseline - face->glyph->bitmap_top + static_cast<int>(row);
+                if (x >= 0 && x < p.width && y >= 0 && y < p.height) p.pixels[static_cast<size_t>(y) * p.width + x] = 0;
+            }
+    }
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok ? Scaled(p, scale) : Pattern{};
+}
+
+bool WaitForPattern(const Pattern& pattern, int* x, int* y, int timeoutMs, testsupport::Screenshot* shot) {
+    testsupport::Screenshot local;
+    testsupport::Screenshot& s = shot ? *shot : local;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (testsupport::CaptureScreen(s) && FindPattern(s, pattern, x, y)) return true;
+        Sleep(100);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+bool QueryWindowGeometry(unsigned long window, WindowGeometry* g) {
+    std::string out;
+    if (testsupport::Xdotool({"getwindowgeometry", "--shell", std::to_string(window)}, &out) != 0) return false;
+    int found = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") g->x = value, ++found;
+        if (key == "Y") g->y = value, ++found;
+        if (key == "WIDTH") g->width = value, ++found;
+        if (key == "HEIGHT") g->height = value, ++found;
+    }
+    return found == 4;
 }
 
 }  // namespace e2e

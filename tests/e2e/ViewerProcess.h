@@ -65,6 +65,17 @@ struct Pattern {
 Pattern RenderHexText(const std::string& text);
 Pattern RenderDefaultText(const std::string& text);
 
+// Characters in the 8 by 16 strike of Terminus as FreeType alone draws
+// them, not through the layer: black on white, one 8-pixel cell each, the
+// baseline 12 rows down; every pixel a scale by scale block.
+Pattern RenderTerminusDirectly(const std::u32string& text, int scale = 1);
+
+// A pattern with every pixel a scale by scale block.
+Pattern Scaled(const Pattern& pattern, int scale);
+
+// The hex row of 16 bytes at an offset, as the viewer writes it.
+std::string HexRow(unsigned offset, const std::string& bytes);
+
 // Where the pattern stands in the screenshot (X coordinates of its top-left
 // corner), or false.
 bool FindPattern(const testsupport::Screenshot& shot, const Pattern& pattern, int* x, int* yFromTop);
@@ -73,5 +84,15 @@ bool FindPattern(const testsupport::Screenshot& shot, const Pattern& pattern, in
 bool WaitForWindow(const std::string& pattern, int timeoutMs = 10000);
 // Takes a screenshot after the screen has stopped changing.
 testsupport::Screenshot SettledScreenshot();
+// Takes screenshots until the pattern is in one (true, with its place and
+// the screenshot) or the time is over (false).
+bool WaitForPattern(const Pattern& pattern, int* x, int* yFromTop, int timeoutMs = 10000,
+                    testsupport::Screenshot* shot = nullptr);
+
+// Where a window is and how big, in X's pixels; false when xdotool cannot say.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool QueryWindowGeometry(unsigned long window, WindowGeometry* geometry);
 
 }  // namespace e2e

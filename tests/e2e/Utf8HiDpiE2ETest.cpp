@@ -1,0 +1,140 @@
+// The real program with UTF-8 text and on a HiDPI screen: the code page
+// chosen in the font dialog, kept in the profile; and the whole program
+// shown twice as large when the desktop says Xft.dpi: 192.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/ViewerProcess.h"
+#include "support/Xvfb.h"
+
+using namespace e2e;
+
+namespace {
+
+class ViewerOnItsOwnServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("moxtii-e2e-utf8dpi-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_ / "config");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Fixture(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Config() const { return (dir_ / "config").string(); }
+    static void Save(const std::string& name) {
+        testsupport::SaveScreenPng((std::filesystem::temp_directory_path() / name).string());
+    }
+
+    testsupport::Xvfb server_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOneCharacterAndIsKept) {
+    ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
+    // 16 bytes, so that the line is also the first hex row.
+    const std::string bytes = "M\xC3\xB6ller 1234567\n";
+    ASSERT_EQ(bytes.size(), 16u);
+    const std::string path = Fixture("moeller.txt", bytes);
+    const std::string title = "^MOXTII - " + path + "$";
+    const Pattern line = RenderTerminusDirectly(U"Möller 1234567");
+    ASSERT_EQ(line.width, 14 * 8) << "FreeType draws the line from the 8 by 16 strike";
+    int x = 0, y = 0;
+    {
+        ViewerProcess viewer({path}, Config(), title);
+        ASSERT_TRUE(viewer.Started());
+        SettledScreenshot();
+        // Options / Fonts..., Terminus (its first letter), its 12-point
+        // (16-pixel) size, the third of its sizes, UTF-8, OK.
+        testsupport::PressKeys("alt+o");
+        SettledScreenshot();  // the Options menu is open
+        testsupport::PressKeys("t");
+        ASSERT_TRUE(WaitForWindow("^Font$", 5000));
+        SettledScreenshot();
+        testsupport::PressKeys("T Tab Tab Home Down Down alt+u");
+        SettledScreenshot();
+        Save("moxtii-e2e-utf8-dialog.png");
+        testsupport::PressKeys("Return");
+        ASSERT_TRUE(WaitForPattern(line, &x, &y)) << "\"Möller\" is six characters of the 8 by 16 font";
+        Save("moxtii-e2e-utf8.png");
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    }
+    ViewerProcess again({path}, Config(), title);
+    ASSERT_TRUE(again.Started());
+    int ax = 0, ay = 0;
+    EXPECT_TRUE(WaitForPattern(line, &ax, &ay)) << "the profile keeps the code page with the font";
+    EXPECT_EQ(ax, x);
+    EXPECT_EQ(ay, y);
+    // Hex mode: one character per byte in code page 850, C3 B6 included.
+    testsupport::PressKeys("alt+x");
+    const std::string row = HexRow(0, bytes);
+    ASSERT_NE(row.find("4D C3 B6 6C"), std::string::npos) << row;
+    EXPECT_TRUE(WaitForPattern(RenderHexText(row), &ax, &ay)) << "hex mode shows \"C3 B6\" and two characters for them";
+    Save("moxtii-e2e-utf8-hex.png");
+    EXPECT_EQ(again.CloseByMenu(), 0) << again.ErrorOutput();
+}
+
+TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndItsMenusWhereTheyShow) {
+    // A screen of twice the pixels each way: the program sees 1280 by 1024.
+    ASSERT_TRUE(server_.Start(2560, 2048)) << server_.error();
+    const std::string resources = Fixture("resources", "Xft.dpi: 192\n");
+    ASSERT_EQ(testsupport::RunProgram({"xrdb", "-merge", resources}), 0) << "xrdb loads the resource";
+    const std::string bytes = "ABCDEFGHIJKLMNOP";
+    const std::string path = Fixture("sixteen.txt", bytes);
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    auto windows = testsupport::FindWindowsByName("^MOXTII - " + path + "$");
+    ASSERT_EQ(windows.size(), 1u);
+    WindowGeometry g;
+    ASSERT_TRUE(QueryWindowGeometry(windows[0], &g));
+    // Its usual size is 70% of a 1280 by 1024 screen.
+    EXPECT_EQ(g.width, 2 * (1280 * 7 / 10));
+    EXPECT_EQ(g.height, 2 * (1024 * 7 / 10));
+
+    testsupport::PressKeys("alt+x");
+    int x = 0, y = 0;
+    testsupport::Screenshot shot;
+    ASSERT_TRUE(WaitForPattern(Scaled(RenderHexText(HexRow(0, bytes)), 2), &x, &y, 10000, &shot))
+        << "the first text row is the 8 by 16 glyphs, each pixel 2 by 2";
+    const std::string row = HexRow(0, bytes);
+    const std::u32string asText(row.begin(), row.end());
+    int fx = 0, fy = 0;
+    EXPECT_TRUE(FindPattern(shot, RenderTerminusDirectly(asText, 2), &fx, &fy)) << "as FreeType draws them, scaled";
+    EXPECT_GE(x, g.x);
+    EXPECT_LT(y, g.y + 2 * 60) << "in the first row of the page";
+    Save("moxtii-e2e-hidpi.png");
+
+    // The menu bar: the band between the title bar and the page, found up
+    // from the page's top in a column right of the text and of the titles.
+    const int column = g.x + 2 * 760;
+    int pageTop = -1;
+    for (int row = g.y + 1; row < g.y + g.height / 4 && pageTop < 0; ++row) {
+        bool white = true;
+        for (int k = 0; k < 20 && white; ++k) white = shot.At(column, row + k) == 0xFFFFFFu;
+        if (white) pageTop = row;
+    }
+    ASSERT_GT(pageTop, g.y) << "the page is found";
+    int r = pageTop - 1;
+    for (const uint32_t separator = shot.At(column, r); r > g.y && shot.At(column, r) == separator;) --r;
+    const int bandBottom = r;
+    for (const uint32_t band = shot.At(column, r); r > g.y && shot.At(column, r - 1) == band;) --r;
+    const int bandTop = r;
+    ASSERT_GT(bandBottom - bandTop, 2 * 12) << "and it is twice as high as usual";
+    // "File" is the first title, from a few of the program's pixels in: a
+    // click at its scaled place opens its menu, where "o" is Open...
+    ASSERT_TRUE(testsupport::ClickAt(g.x + 2 * 16, (bandTop + bandBottom) / 2));
+    SettledScreenshot();
+    Save("moxtii-e2e-hidpi-menu.png");
+    testsupport::PressKeys("o");
+    EXPECT_TRUE(WaitForWindow("^Open$")) << "the File menu opened at the click";
+    testsupport::PressKeys("Escape");
+    SettledScreenshot();
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
