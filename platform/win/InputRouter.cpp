@@ -256,7 +256,7 @@ BOOL WinSetFocus(HWND, HWND hwnd) {
     {
         std::lock_guard<std::mutex> g(LayerLock());
         LayerState& s = State();
-        Window* w = hwnd ? FindWindowLocked(hwnd) : nullptr;
+        Window* w = hwnd ? WindowOrErrorLocked(hwnd) : nullptr;
         if (hwnd && !w) return FALSE;
         old = s.focus;
         if (old == hwnd) return TRUE;
@@ -286,7 +286,7 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     {
         std::lock_guard<std::mutex> g(LayerLock());
         LayerState& s = State();
-        Window* w = TopLevelLocked(FindWindowLocked(hwnd));
+        Window* w = TopLevelLocked(WindowOrErrorLocked(hwnd));
         if (!w) return FALSE;
         top = w->hwnd;
         prev = s.active;
@@ -333,7 +333,10 @@ HWND WinQueryCapture(HWND) {
 }
 
 BOOL WinQueryPointerPos(HWND, POINTL* point) {
-    if (!point) return FALSE;
+    if (!point) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     std::lock_guard<std::mutex> g(LayerLock());
     *point = TheRouter().pointer_;
     return TRUE;

@@ -258,7 +258,10 @@ HAB InitializeThread() {
 using namespace win;
 
 BOOL WinTerminate(HAB hab) {
-    if (!hab) return FALSE;
+    if (!hab) {
+        SetLastErrorCode(PMERR_INVALID_HAB);
+        return FALSE;
+    }
     if (threadHabs > 0) --threadHabs;
     return TRUE;
 }
@@ -344,17 +347,28 @@ BOOL WinGetMsg(HAB, PQMSG qmsg, HWND filter, ULONG first, ULONG last) {
 BOOL WinPeekMsg(HAB, PQMSG qmsg, HWND filter, ULONG first, ULONG last, ULONG options) {
     std::unique_lock<std::mutex> lock(LayerLock());
     MessageQueue* q = threadQueue;
-    if (!q || !qmsg) return FALSE;
+    if (!q || !qmsg) {
+        SetLastErrorCode(!q ? PMERR_NO_MSG_QUEUE : PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return TakeLocked(lock, q, qmsg, filter, first, last, (options & PM_REMOVE) != 0, nullptr) ? TRUE : FALSE;
 }
 
 MRESULT WinDispatchMsg(HAB, const QMSG* qmsg) {
-    if (!qmsg || !qmsg->hwnd) return nullptr;
+    if (!qmsg) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!qmsg->hwnd) return nullptr;  // a queue's own message: nothing to call
     PFNWP proc;
     {
         std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(qmsg->hwnd);
-        if (!w || w->queue != threadQueue) return nullptr;
+        Window* w = WindowOrErrorLocked(qmsg->hwnd);
+        if (!w) return nullptr;
+        if (w->queue != threadQueue) {
+            SetLastErrorCode(PMERR_WRONG_THREAD);
+            return nullptr;
+        }
         proc = w->proc;
     }
     return proc(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
@@ -376,13 +390,19 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     std::lock_guard<std::mutex> g(LayerLock());
     MessageQueue* q = State().queues.Find(hmq);
-    if (!q) return FALSE;
+    if (!q) {
+        SetLastErrorCode(PMERR_NO_MSG_QUEUE);
+        return FALSE;
+    }
     PostLocked(q, 0, msg, mp1, mp2);
     return TRUE;
 }
 
 BOOL WinWaitThread(HAB, TID tid) {
-    if (!tid) return FALSE;
+    if (!tid) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     return WaitThreadHandlingSends(tid) ? TRUE : FALSE;
 }
 
@@ -393,13 +413,13 @@ BOOL WinInSendMsg(HAB) {
 
 HAB WinQueryAnchorBlock(HWND hwnd) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     return (w && w->queue) ? w->queue->hab : 0;
 }
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG id, ULONG milliseconds) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return 0;
     MessageQueue* q = w->queue;
     auto period = std::chrono::milliseconds(std::max<ULONG>(milliseconds, 1));
@@ -417,7 +437,7 @@ ULONG WinStartTimer(HAB, HWND hwnd, ULONG id, ULONG milliseconds) {
 
 BOOL WinStopTimer(HAB, HWND hwnd, ULONG id) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     auto& ts = w->queue->timers;
     auto before = ts.size();

@@ -163,7 +163,7 @@ using namespace win;
 
 HPS WinBeginPaint(HWND hwnd, HPS, PRECTL updateRect) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return 0;
     RECTL update = w->hasUpdate ? w->update : RECTL{0, 0, 0, 0};
     w->hasUpdate = false;
@@ -177,7 +177,10 @@ HPS WinBeginPaint(HWND hwnd, HPS, PRECTL updateRect) {
 BOOL WinEndPaint(HPS hps) {
     std::lock_guard<std::mutex> g(LayerLock());
     auto it = Paints().find(hps);
-    if (it == Paints().end()) return FALSE;
+    if (it == Paints().end()) {
+        SetLastErrorCode(PMERR_INVALID_HPS);
+        return FALSE;
+    }
     PaintRecord rec = it->second;
     Paints().erase(it);
     gpi::DestroyPresentationSpace(hps);
@@ -187,7 +190,7 @@ BOOL WinEndPaint(HPS hps) {
 
 HPS WinGetPS(HWND hwnd) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return 0;
     RECTL damage;
     HPS hps = CreateSpaceLocked(w, nullptr, &damage);
@@ -199,7 +202,7 @@ BOOL WinReleasePS(HPS hps) { return WinEndPaint(hps); }
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     struct Walk {
         static void Do(Window* w, RECTL r, bool children) {
@@ -220,7 +223,7 @@ BOOL WinInvalidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
 
 BOOL WinValidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     // The update region is kept as bounds: validating part of it validates
     // it only when the part covers it.
@@ -234,7 +237,7 @@ BOOL WinValidateRect(HWND hwnd, const RECTL* rect, BOOL includeChildren) {
 
 BOOL WinQueryUpdateRect(HWND hwnd, PRECTL rect) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     if (rect) *rect = w->hasUpdate ? w->update : RECTL{0, 0, 0, 0};
     return w->hasUpdate ? TRUE : FALSE;
@@ -252,7 +255,7 @@ BOOL WinUpdateWindow(HWND hwnd) {
                 for (Window* c : w->children) Do(c, out);
             }
         };
-        Window* w = FindWindowLocked(hwnd);
+        Window* w = WindowOrErrorLocked(hwnd);
         if (!w) return FALSE;
         if (IsShowingLocked(w)) Walk::Do(w, pending);
     }

@@ -67,8 +67,12 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value) {
     std::vector<HWND> told;
     {
         std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(hwnd);
-        if (!w || (!value && size)) return FALSE;
+        Window* w = WindowOrErrorLocked(hwnd);
+        if (!w) return FALSE;
+        if (!value && size) {
+            SetLastErrorCode(PMERR_INVALID_PARAMETER);
+            return FALSE;
+        }
         const BYTE* p = static_cast<const BYTE*>(value);
         w->presParams[id].assign(p, p + size);
         InheritorsLocked(w, id, told, true);
@@ -80,7 +84,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG size, PVOID value) {
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* foundId, ULONG size, PVOID value, ULONG options) {
     if (foundId) *foundId = 0;
     std::lock_guard<std::mutex> g(LayerLock());
-    for (Window* w = FindWindowLocked(hwnd); w; w = w->parent) {
+    for (Window* w = WindowOrErrorLocked(hwnd); w; w = w->parent) {
         for (ULONG id : {id1, id2}) {
             if (!id) continue;
             auto it = w->presParams.find(id);
@@ -102,7 +106,7 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id) {
     std::vector<HWND> told;
     {
         std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(hwnd);
+        Window* w = WindowOrErrorLocked(hwnd);
         if (!w || !w->presParams.erase(id)) return FALSE;
         InheritorsLocked(w, id, told, true);
     }

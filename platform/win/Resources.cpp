@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "win/Win.h"
+#include "win/WindowObjects.h"
 
 namespace {
 
@@ -64,13 +65,17 @@ const ICONDEF* WinQueryIconResource(HMODULE module, ULONG id) {
 }
 
 LONG WinLoadString(HAB, HMODULE module, ULONG id, LONG bufferSize, PSZ buffer) {
-    if (!buffer || bufferSize <= 0) return 0;
-    buffer[0] = 0;
-    const RESOURCETABLE* t = Table(module);
-    if (!t) return 0;
-    for (ULONG i = 0; i < t->stringCount; ++i) {
-        if (t->strings[i].id != id || !t->strings[i].text) continue;
-        return win::CopyToBuffer(t->strings[i].text, bufferSize, buffer);
+    if (!buffer || bufferSize <= 0) {
+        win::SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return 0;
     }
+    buffer[0] = 0;
+    if (const RESOURCETABLE* t = Table(module)) {
+        for (ULONG i = 0; i < t->stringCount; ++i) {
+            if (t->strings[i].id != id || !t->strings[i].text) continue;
+            return win::CopyToBuffer(t->strings[i].text, bufferSize, buffer);
+        }
+    }
+    win::SetLastErrorCode(PMERR_RESOURCE_NOT_FOUND);
     return 0;
 }

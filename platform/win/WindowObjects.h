@@ -152,6 +152,9 @@ struct LayerState {
 LayerState& State();
 
 Window* FindWindowLocked(HWND hwnd);
+// The same, for a window call's own handle: sets PMERR_INVALID_HWND when
+// hwnd names no window.
+Window* WindowOrErrorLocked(HWND hwnd);
 MessageQueue* CurrentQueueLocked();
 // Wakes a queue's thread (after adding to it, or invalidating).
 void WakeLocked(MessageQueue* q);

@@ -52,6 +52,12 @@ void Unlink(Window* w) {
 
 void SetLastErrorCode(ERRORID e) { SetError(e); }
 
+Window* WindowOrErrorLocked(HWND hwnd) {
+    Window* w = FindWindowLocked(hwnd);
+    if (!w) SetError(PMERR_INVALID_HWND);
+    return w;
+}
+
 LayerState& State() {
     // Never destroyed: threads that outlive main (or never end) may still
     // use it while the process's static objects go away.
@@ -285,7 +291,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     HWND nextActive = 0;
     {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return TRUE;
     LayerState& s = State();
     if (s.active == hwnd) {
@@ -348,7 +354,7 @@ HWND WinQueryWindow(HWND hwnd, LONG code) {
     case QW_PREV: return (it != list.end() && it != list.begin()) ? (*(it - 1))->hwnd : 0;
     case QW_TOP: return w->children.empty() ? 0 : w->children.front()->hwnd;
     case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back()->hwnd;
-    default: return 0;
+    default: SetError(PMERR_INVALID_PARAMETER); return 0;
     }
 }
 
@@ -357,7 +363,7 @@ HWND WinWindowFromID(HWND parent, ULONG id) {
     const std::vector<Window*>* list = nullptr;
     if (parent == HWND_DESKTOP) {
         list = &State().topLevels;
-    } else if (Window* p = FindWindowLocked(parent)) {
+    } else if (Window* p = WindowOrErrorLocked(parent)) {
         list = &p->children;
     }
     if (!list) return 0;
@@ -367,14 +373,19 @@ HWND WinWindowFromID(HWND parent, ULONG id) {
 }
 
 HWND WinWindowFromPoint(HWND parent, const POINTL* point, BOOL children) {
-    if (!point) return 0;
+    if (!point) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return 0;
+    }
     std::lock_guard<std::mutex> g(LayerLock());
     const std::vector<Window*>* list = nullptr;
     POINTL pt = *point;
     if (parent == HWND_DESKTOP) {
         list = &State().topLevels;
-    } else if (Window* p = FindWindowLocked(parent)) {
+    } else if (Window* p = WindowOrErrorLocked(parent)) {
         list = &p->children;
+    } else {
+        return 0;
     }
     Window* found = nullptr;
     while (list) {
@@ -400,7 +411,10 @@ BOOL WinSetParent(HWND hwnd, HWND newParent, BOOL) {
     std::lock_guard<std::mutex> g(LayerLock());
     Window* w = FindWindowLocked(hwnd);
     Window* p = (newParent == HWND_DESKTOP) ? nullptr : FindWindowLocked(newParent);
-    if (!w || (newParent != HWND_DESKTOP && !p)) return FALSE;
+    if (!w || (newParent != HWND_DESKTOP && !p)) {
+        SetError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
     if (w->parent) InvalidateInParentLocked(w);
     Unlink(w);
     w->parent = p;
@@ -416,7 +430,7 @@ BOOL WinSetParent(HWND hwnd, HWND newParent, BOOL) {
 
 BOOL WinSetOwner(HWND hwnd, HWND newOwner) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     w->owner = newOwner;
     return TRUE;
@@ -434,7 +448,7 @@ ULONG WinQueryTopLevelWindows(HWND* buffer, ULONG count) {
 
 ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return 0;
     if (index == QWL_STYLE) return w->style;
     if (index == QWS_ID) return w->id;
@@ -444,7 +458,7 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
 
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG value) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     if (index == QWL_STYLE) {
         w->style = value;
@@ -460,7 +474,7 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) { return static_cast<USHORT>(
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return nullptr;
     auto it = w->words.find(index);
     return it == w->words.end() ? nullptr : reinterpret_cast<PVOID>(it->second);
@@ -468,7 +482,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID value) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
+    Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     w->words[index] = reinterpret_cast<uintptr_t>(value);
     return TRUE;
@@ -477,7 +491,10 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID value) {
 LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer) { return CopyToBuffer(ClassName(hwnd), bufferSize, buffer); }
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
-    if (!WinIsWindow(0, hwnd)) return FALSE;
+    if (!WinIsWindow(0, hwnd)) {
+        SetError(PMERR_INVALID_HWND);
+        return FALSE;
+    }
     WinSendMsg(hwnd, WM_SETWINDOWPARAMS, MPFROMP(text ? text : ""), 0);
     return TRUE;
 }
@@ -590,8 +607,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
 
 BOOL WinQueryWindowPos(HWND hwnd, PSWP swp) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w || !swp) return FALSE;
+    Window* w = WindowOrErrorLocked(hwnd);
+    if (!w) return FALSE;
+    if (!swp) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     *swp = SWP{};
     swp->x = w->x;
     swp->y = w->y;
@@ -606,8 +627,12 @@ BOOL WinQueryWindowPos(HWND hwnd, PSWP swp) {
 
 BOOL WinQueryWindowRect(HWND hwnd, PRECTL rect) {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w || !rect) return FALSE;
+    Window* w = WindowOrErrorLocked(hwnd);
+    if (!w) return FALSE;
+    if (!rect) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     *rect = RECTL{0, 0, w->cx, w->cy};
     return TRUE;
 }
@@ -626,7 +651,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL show) {
     bool changed = false;
     {
         std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(hwnd);
+        Window* w = WindowOrErrorLocked(hwnd);
         if (!w) return FALSE;
         bool was = (w->style & WS_VISIBLE) != 0;
         if (was == (show != 0)) return TRUE;
@@ -649,7 +674,7 @@ BOOL WinIsWindowVisible(HWND hwnd) { return IsShowing(hwnd) ? TRUE : FALSE; }
 BOOL WinEnableWindow(HWND hwnd, BOOL enable) {
     {
         std::lock_guard<std::mutex> g(LayerLock());
-        Window* w = FindWindowLocked(hwnd);
+        Window* w = WindowOrErrorLocked(hwnd);
         if (!w) return FALSE;
         bool was = !(w->style & WS_DISABLED);
         if (was == (enable != 0)) return TRUE;

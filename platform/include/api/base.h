@@ -88,7 +88,18 @@ struct SIZEL {
     LONG cy;
 };
 
-// The last error of the calling thread, set by every failing call.
+// The last error of the calling thread. The window calls (api/win.h:
+// windows, messages, timers, painting, focus, presentation parameters,
+// strings) set it when they fail for a handle that names no window, queue,
+// anchor block or presentation space (PMERR_INVALID_HWND, PMERR_NO_MSG_QUEUE,
+// PMERR_INVALID_HAB, PMERR_INVALID_HPS), for a parameter they refuse
+// (PMERR_INVALID_PARAMETER), a resource not there (PMERR_RESOURCE_NOT_FOUND),
+// a queue gone during a send (PMERR_QUEUE_GONE) or the wrong thread
+// (PMERR_WRONG_THREAD). A call that succeeds, or that finds nothing to do
+// (no message waiting, no such timer or parameter), leaves the code as it
+// was, so it tells something only right after a call that failed. Dialogs,
+// message boxes, help, Gpi and Prf calls report failure through their
+// result alone; Dos calls return their error code.
 ERRORID WinGetLastError(HAB hab);
 
 // Error codes (ours; the values carry no outside meaning).

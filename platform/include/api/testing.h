@@ -52,8 +52,10 @@ struct MessageBoxInfo {
 };
 MessageBoxInfo CurrentMessageBox();
 
-// Resets the layer between tests in one process: every window, queue and
-// resource gone, as after a program's end.
+// Resets the layer's shared input state between tests in one process: no
+// focus, no active window, no capture, physical input enabled. Windows,
+// queues and resources are left as they are (they belong to threads that
+// may still run): each test destroys what it made.
 void ResetLayer();
 
 }  // namespace layer_testing

@@ -151,9 +151,10 @@ BOOL WinGetMsg(HAB hab, PQMSG qmsg, HWND filter, ULONG first, ULONG last);
 BOOL WinPeekMsg(HAB hab, PQMSG qmsg, HWND filter, ULONG first, ULONG last, ULONG options);
 MRESULT WinDispatchMsg(HAB hab, const QMSG* qmsg);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-// Posting refuses (FALSE) for a window of another thread when a parameter
-// is a pointer into the sender's memory that the layer knows to be
-// transient; plain values are always accepted.
+// Posting hands both parameters on as they are, values and pointers alike,
+// and never refuses one: a pointer must stay valid until the receiver has
+// handled the message (post a copy the receiver frees, or send instead).
+// FALSE, with PMERR_INVALID_HWND, when hwnd names no window with a queue.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinInSendMsg(HAB hab);
