@@ -283,7 +283,9 @@ std::string HelpWindow::TitleFor(const Place& place) const {
     std::string what = place.view == HelpView::Index      ? std::string("Index")
                        : place.view == HelpView::Contents ? std::string("Contents")
                                                           : place.panel->title;
-    std::string title = title_.empty() ? what : title_ + " - " + what;
+    // The frame bears the help window's title alone; what is shown has its
+    // own title above the text.
+    std::string title = title_.empty() ? what : title_;
     if (showPanelId_ && place.view == HelpView::Panel) title += " (panel " + std::to_string(place.panelId) + ")";
     return title;
 }

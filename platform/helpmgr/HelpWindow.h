@@ -1,5 +1,6 @@
-// The help window of one help instance: a top-level frame titled
-// "<help window title> - <what it shows>", with Back, Index and Contents
+// The help window of one help instance: a top-level frame titled with the
+// instance's help window title (what it shows when there is none; the
+// panel id added when asked for), with Back, Index and Contents
 // buttons, the panel's title, and either the panel's text (a HelpTextPane)
 // or a list (the index, or every panel in the library's order).
 //

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "api.h"
 #include "e2e/ViewerProcess.h"
+#include "gpi/Gpi.h"
 #include "support/Xvfb.h"
 
 namespace fs = std::filesystem;
@@ -27,8 +29,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Panel 60 is what F1 in the main window shows first. Giving it another
-// title in a library makes the help window's title tell which library
-// it shows.
+// title in a library makes the title above the help window's text tell
+// which library it shows.
 bool RetitleF1Panel(const fs::path& library, const std::string& title) {
     std::string text = ReadFile(library);
     size_t at = text.find("\n.panel 60 ");
@@ -47,6 +49,26 @@ std::string HelpTitle() {
     testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
     while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
     return name;
+}
+
+// A panel's title as the help window draws it above the text: bold, in
+// the help text colour, on white.
+Pattern RenderPanelTitle(const std::string& title) {
+    const std::string font = "13.DejaVu Sans Bold";
+    const gpi::FontInfo fi = gpi::QueryFontInfo(font);
+    const LONG width = gpi::TextWidth(font, title, true) + 8, height = fi.ascender + fi.descender;
+    gpi::Surface surface(width, height);
+    HPS hps = gpi::CreatePresentationSpace(&surface, POINTL{0, 0}, {RECTL{0, 0, width, height}}, font);
+    RECTL all{0, 0, width, height};
+    WinFillRect(hps, &all, CLR_WHITE);
+    gpi::DrawTextUtf8(hps, 0, fi.descender, title, SYSCLR_HELPTEXT);
+    gpi::DestroyPresentationSpace(hps);
+    Pattern p;
+    p.width = width;
+    p.height = height;
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) p.pixels.push_back(surface.Pixels()[y * width + x] & 0xFFFFFF);
+    return p;
 }
 
 class InstalledViewer : public ::testing::Test {
@@ -94,9 +116,12 @@ TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
     int x = 0, y = 0;
     EXPECT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("installed line 1"), &x, &y)) << "the file is shown";
     testsupport::PressKeys("F1");
-    EXPECT_TRUE(WaitForWindow("^MOXT II Help - Help menu, installed$"))
-        << "F1 shows panel 60 of PREFIX/share/moxtii/moxtii.hlp; the help window is \"" << HelpTitle() << "\"";
-    EXPECT_TRUE(testsupport::FindWindowsByName("current folder").empty()) << "the current folder's library is not used";
+    ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window is \"" << HelpTitle() << "\"";
+    const testsupport::Screenshot shot = SettledScreenshot();
+    EXPECT_TRUE(FindPattern(shot, RenderPanelTitle("Help menu, installed"), &x, &y))
+        << "F1 shows panel 60 of PREFIX/share/moxtii/moxtii.hlp";
+    EXPECT_FALSE(FindPattern(shot, RenderPanelTitle("Help menu, current folder"), &x, &y))
+        << "the current folder's library is not used";
     testsupport::PressKeys("Escape");
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }

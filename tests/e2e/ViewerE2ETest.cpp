@@ -242,16 +242,22 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     testsupport::PressKeys("alt+h");
     Pause(300);
     testsupport::PressKeys("h");
-    ASSERT_TRUE(WaitForWindow("^MOXT II Help - Index$"));
+    ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window bears the program's help title";
     Pause(300);
+    const std::vector<uint32_t> index = SettledScreenshot().pixels;
     testsupport::PressKeys("Return");  // the first index entry
     Pause(500);
-    std::string entry = HelpTitle();
-    EXPECT_NE(entry, "MOXT II Help - Index") << "the index entry opened its panel";
-    testsupport::PressKeys("Tab Return");  // the panel's first link
+    const std::vector<uint32_t> entry = SettledScreenshot().pixels;
+    EXPECT_NE(entry, index) << "the index entry opened its panel";
+    EXPECT_EQ(HelpTitle(), "MOXT II Help") << "whatever the window shows";
+    testsupport::PressKeys("Tab");  // marks the panel's first link
+    Pause(300);
+    const std::vector<uint32_t> marked = SettledScreenshot().pixels;
+    testsupport::PressKeys("Return");
     Pause(500);
-    std::string linked = HelpTitle();
-    EXPECT_NE(linked, entry) << "the link led to another panel";
+    const std::vector<uint32_t> linked = SettledScreenshot().pixels;
+    EXPECT_NE(linked, marked) << "the link led to another panel";
+    EXPECT_EQ(HelpTitle(), "MOXT II Help");
     testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-help.png").string());
     testsupport::PressKeys("Escape");
     Pause(300);

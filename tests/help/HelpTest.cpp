@@ -100,7 +100,8 @@ TEST(Help, TheFirstOpeningOfTheHelpMenuMakesTheInstanceAndEnablesItsItems) {
     HelpWindowInfo keys = Shown();
     EXPECT_TRUE(keys.visible);
     EXPECT_EQ(keys.panel, 61u);
-    EXPECT_EQ(keys.title, "MOXT II Help - Keys");
+    EXPECT_EQ(keys.title, "MOXT II Help");
+    EXPECT_EQ(keys.panelTitle, "Keys");
     layer_testing::SnapshotWindow(keys.frame, std::string(MOXTII_BINARY_DIR) + "/tests/help/help-keys.png");
 
     // The help window's Esc gives the main window its activation back.
@@ -150,6 +151,39 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuHelpCase{"UsingHelp", {VK_LEFT, VK_DOWN, VK_DOWN, VK_DOWN}, 62}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whatever it shows, the help window is titled with the program's help
+// window title; what it shows is named above its text.
+struct HelpTitleCase {
+    const char* name;
+    USHORT command;          // a Help menu command
+    HelpView view;           // what the help window then shows
+    const char* panelTitle;  // and the title above it
+};
+
+class HelpWindowTitle : public ::testing::TestWithParam<HelpTitleCase> {};
+
+TEST_P(HelpWindowTitle, IsTheProgramsHelpTitleAlone) {
+    const HelpTitleCase& c = GetParam();
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    ProgramRun run;
+    WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(c.command), MPFROM2SHORT(CMDSRC_MENU, 0));
+    HelpWindowInfo shown;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = Shown()).visible; })) << "waited for the help window";
+    EXPECT_EQ(shown.view, c.view);
+    EXPECT_EQ(shown.panelTitle, c.panelTitle);
+    EXPECT_EQ(shown.title, "MOXT II Help");
+    EXPECT_EQ(WindowText(shown.frame), "MOXT II Help");
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpWindowTitle,
+                         ::testing::Values(HelpTitleCase{"Index", IDM_HELPINDEX, HelpView::Index, "Index"},
+                                           HelpTitleCase{"General", IDM_GENERALHELP, HelpView::Panel, "Moxt II"},
+                                           HelpTitleCase{"Using", IDM_USINGHELP, HelpView::Panel, "Using help"},
+                                           HelpTitleCase{"Keys", IDM_KEYSHELP, HelpView::Panel, "Keys"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Help, F1BeforeAnyOtherHelpShowsPanel60ThenContextHelp) {
     LibraryFolders restore;
     UseBuiltLibrary();
@@ -183,7 +217,8 @@ TEST(Help, SeekHelpButtonFirstMakesTheInstanceOnTheMainThread) {
     EXPECT_EQ(WinQueryAnchorBlock(shown.frame), anchorBlock) << "the help window is the main thread's too";
     EXPECT_TRUE(shown.visible);
     EXPECT_EQ(shown.panel, 20u);
-    EXPECT_EQ(shown.title, "MOXT II Help - Search and the Seek dialog");
+    EXPECT_EQ(shown.title, "MOXT II Help");
+    EXPECT_EQ(shown.panelTitle, "Search and the Seek dialog");
     EXPECT_EQ(run.Close(), 0);
 }
 

@@ -145,7 +145,8 @@ TEST(HelpInstance, MenuHookAndKeysHelpAndMissingPanels) {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(instance, HM_KEYS_HELP, 0, 0)), 0u);
     HelpWindowInfo keys = Shown(instance);
     EXPECT_EQ(keys.panel, 120u);
-    EXPECT_EQ(keys.title, "Test Help - Keys");
+    EXPECT_EQ(keys.title, "Test Help") << "the frame bears the help window title alone";
+    EXPECT_EQ(keys.panelTitle, "Keys");
 
     host.ClearHeard();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(instance, HM_DISPLAY_HELP, MPFROMSHORT(999), MPFROMSHORT(HM_RESOURCEID))),
@@ -153,7 +154,8 @@ TEST(HelpInstance, MenuHookAndKeysHelpAndMissingPanels) {
     HelpWindowInfo missing = Shown(instance);
     EXPECT_TRUE(missing.visible);
     EXPECT_FALSE(missing.found);
-    EXPECT_EQ(missing.title, "Test Help - Panel 999 not found");
+    EXPECT_EQ(missing.title, "Test Help");
+    EXPECT_EQ(missing.panelTitle, "Panel 999 not found");
     ASSERT_EQ(host.Heard().size(), 1u);
     EXPECT_EQ(host.Heard()[0].msg, static_cast<ULONG>(HM_ERROR));
     EXPECT_EQ(host.Heard()[0].mp1, static_cast<ULONG>(HMERR_NO_PANEL));
@@ -172,7 +174,8 @@ TEST(HelpWindow, LinksBackIndexAndEscWithRealKeys) {
     WinSendMsg(instance, HM_EXT_HELP, 0, 0);
     HelpWindowInfo first = Shown(instance);
     ASSERT_TRUE(first.visible);
-    EXPECT_EQ(first.title, "Test Help - Overview");
+    EXPECT_EQ(first.title, "Test Help");
+    EXPECT_EQ(first.panelTitle, "Overview");
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), first.frame);
     EXPECT_EQ(first.focusLink, -1);
 
@@ -194,7 +197,8 @@ TEST(HelpWindow, LinksBackIndexAndEscWithRealKeys) {
     layer_testing::InjectChar('i', KC_ALT);
     HelpWindowInfo index = Shown(instance);
     EXPECT_EQ(index.view, HelpView::Index);
-    EXPECT_EQ(index.title, "Test Help - Index");
+    EXPECT_EQ(index.title, "Test Help");
+    EXPECT_EQ(index.panelTitle, "Index");
     EXPECT_EQ(index.items, (std::vector<std::string>{"Apple", "mango", "zebra"}));
     layer_testing::PressKey(VK_DOWN);
     layer_testing::PressKey(VK_NEWLINE);
