@@ -37,7 +37,7 @@ struct Paragraph {
 
 struct Panel {
     USHORT id = 0;                       // its resource id
-    std::string title;                   // shown above the text and in the title bar
+    std::string title;                   // shown above the text
     std::vector<Paragraph> paragraphs;   // the text
 };
 

@@ -3,14 +3,21 @@
 // button, with the help library present and missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Resources.h"
 #include "help/Help.h"
 #include "helpmgr/HelpLibrary.h"
 #include "helpmgr/HelpManager.h"
+#include "settings/FontDialog.h"
 #include "support/ProgramRun.h"
+#include "view/ViewState.h"
 
 using namespace testsupport;
 using helpmgr::HelpView;
@@ -280,4 +287,110 @@ TEST(HelpLibraryOfTheProgram, HoldsEveryPanelTheProgramNames) {
     EXPECT_FALSE(library.Index().empty());
     for (const auto& e : library.Index()) EXPECT_NE(library.FindPanel(e.panel), nullptr) << e.text;
     for (const auto& p : library.Panels()) EXPECT_FALSE(p.paragraphs.empty()) << "panel " << p.id << " has no text";
+}
+
+namespace {
+
+helpmgr::HelpLibrary ProgramLibrary() {
+    helpmgr::HelpLibrary library;
+    std::string error;
+    bool unreadable = false;
+    EXPECT_TRUE(library.Load(std::string(MOXTII_BINARY_DIR) + "/moxtii.hlp", &error, &unreadable)) << error;
+    return library;
+}
+
+// A panel's text as read, paragraph after paragraph.
+std::string PanelText(const helpmgr::HelpLibrary& library, USHORT id) {
+    std::string text;
+    const helpmgr::Panel* panel = library.FindPanel(id);
+    if (!panel) return text;
+    for (const auto& paragraph : panel->paragraphs) {
+        for (const auto& span : paragraph.spans) text += span.text;
+        text += "\n";
+    }
+    return text;
+}
+
+// A key that the help names for a command, and what the user then sees.
+struct HelpKeyCase {
+    const char* name;
+    std::vector<USHORT> panels;  // the panels that give the keys
+    const char* keys;            // as the panels write them
+    char menu, item;             // Alt with the first letter, then the second alone (0: none)
+    std::function<bool(ProgramRun&)> happened;
+};
+
+class KeysTheHelpGives : public ::testing::TestWithParam<HelpKeyCase> {};
+
+bool numbersAtStart = false;  // the line-number switch as the program started (the profile keeps it)
+
+TEST_P(KeysTheHelpGives, DoWhatTheHelpSays) {
+    const HelpKeyCase& c = GetParam();
+    const helpmgr::HelpLibrary library = ProgramLibrary();
+    for (USHORT panel : c.panels)
+        EXPECT_NE(PanelText(library, panel).find(c.keys), std::string::npos) << "panel " << panel << " gives " << c.keys;
+    std::string path = WriteFile("keys-help.txt", "first line\nsecond line\n");
+    ProgramRun run({path});
+    ASSERT_TRUE(run.Running());
+    numbersAtStart = ViewState.showLineNumbers;
+    PressAltLetter(c.menu);
+    if (c.item) {
+        layer_testing::InjectChar(c.item);
+        layer_testing::WaitIdle();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return c.happened(run); })) << c.keys;
+}
+
+bool Ended(ProgramRun& run) { return run.WaitForExit(200) == 0; }
+// Alt with the letter did nothing at all: the program runs with its window
+// in front and the keyboard in the view, no dialog or pulldown is up, the
+// line numbers are as they were.
+bool Nothing(ProgramRun& run) {
+    layer_testing::WaitIdle();
+    return run.Running() && layer_testing::TopLevelWindows().size() == 1 &&
+           WinQueryActiveWindow(HWND_DESKTOP) == run.Frame() && WinQueryFocus(HWND_DESKTOP) == run.Client() &&
+           ViewState.showLineNumbers == numbersAtStart;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeysTheHelpGives,
+    ::testing::Values(
+        HelpKeyCase{"OpenFile", {10}, "Alt+F, then O", 'f', 'o', [](ProgramRun&) { return FindTopLevel("Open") != 0; }},
+        HelpKeyCase{"CloseAndExit", {10, 12}, "Alt+F, then C", 'f', 'c', Ended},
+        HelpKeyCase{"LineNumbers", {30, 32}, "Alt+O, then L", 'o', 'l',
+                    [](ProgramRun&) { return ViewState.showLineNumbers != numbersAtStart; }},
+        HelpKeyCase{"Fonts", {30, 31}, "Alt+O, then T", 'o', 't', [](ProgramRun&) { return fontSampleWindow != 0; }},
+        HelpKeyCase{"Statistics", {30, 33}, "Alt+O, then I", 'o', 'i',
+                    [](ProgramRun&) { return FindTopLevel("Statistics") != 0; }},
+        // The key names after the menu texts have no keys behind them.
+        HelpKeyCase{"AltCDoesNothing", {12}, "Alt+C by itself does nothing", 'c', 0, Nothing},
+        HelpKeyCase{"AltLDoesNothing", {32}, "Alt+L by itself does nothing", 'l', 0, Nothing},
+        HelpKeyCase{"AltTDoesNothing", {30}, "Alt with those letters does nothing", 't', 0, Nothing},
+        HelpKeyCase{"AltIDoesNothing", {33}, "Alt+I by itself does nothing", 'i', 0, Nothing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The panels of the menus and their commands call the key names after the
+// menu texts reminders, and no panel about the main window offers Alt with
+// a letter that is not an action-bar mnemonic (those are the only ones that
+// act: the frame carries no accelerator table).
+TEST(HelpLibraryOfTheProgram, GivesOnlyKeysThatWork) {
+    const helpmgr::HelpLibrary library = ProgramLibrary();
+    for (USHORT id : {10, 12, 30, 32, 33})
+        EXPECT_NE(PanelText(library, id).find("reminder"), std::string::npos) << "panel " << id;
+    const std::set<std::string> mnemonics = {"F", "S", "O", "A", "X", "H"};  // ~File ~Search ~Options ~ASCII HE~X ~Help
+    for (const auto& panel : library.Panels()) {
+        if (&panel == library.UsingHelpPanel()) continue;  // the help window's own keys
+        const std::string text = PanelText(library, panel.id);
+        for (size_t at = text.find("Alt+"); at != std::string::npos; at = text.find("Alt+", at + 1)) {
+            size_t end = at + 4;
+            while (end < text.size() && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+            const std::string key = text.substr(at + 4, end - at - 4);
+            if (key == "F4") continue;  // the window's close
+            auto followedBy = [&](const std::string& words) { return text.compare(end, words.size(), words) == 0; };
+            const bool nothing = followedBy(" does nothing") || followedBy(" by itself does nothing");
+            EXPECT_TRUE(mnemonics.count(key) != 0 || nothing) << "panel " << panel.id << " offers Alt+" << key;
+        }
+    }
 }
