@@ -64,8 +64,12 @@ void Click(LONG x, LONG y, int button) {
     InjectMouseButton(button, false, x, y);
 }
 
-void InjectWheel(LONG x, LONG y, LONG lines) {
-    if (auto* s = Sink()) s->OnMouseWheel(x, y, lines, 0);
+void InjectWheel(LONG x, LONG y, LONG notches, ULONG kcModifiers) {
+    if (auto* s = Sink()) s->OnMouseWheel(x, y, notches, false, kcModifiers);
+}
+
+void InjectSidewaysWheel(LONG x, LONG y, LONG notches) {
+    if (auto* s = Sink()) s->OnMouseWheel(x, y, notches, true, 0);
 }
 
 bool WaitIdle(int timeoutMs) {

@@ -293,17 +293,26 @@ MRESULT Key(HWND frame, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(frame, WM_CHAR, mp1, mp2);
 }
 
-MRESULT Wheel(HWND frame, MPARAM mp1, MPARAM mp2) {
-    HWND bar = WinWindowFromID(frame, FID_VERTSCROLL);
-    if (!bar) return WinDefWindowProc(frame, WM_MOUSEWHEEL, mp1, mp2);
+// The wheel moves through the scroll bars' own line commands, three lines a
+// notch as desktops do; Shift+wheel and the sideways wheel move along the
+// horizontal bar (Shift with the wheel towards the user goes right).
+MRESULT Wheel(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    constexpr LONG kLinesPerNotch = 3;
+    LONG notches = static_cast<SHORT>(SHORT1FROMMP(mp2));
+    bool sideways = msg == WM_MOUSEHWHEEL || (SHORT2FROMMP(mp2) & KC_SHIFT);
+    USHORT barId = sideways ? FID_HORZSCROLL : FID_VERTSCROLL;
+    HWND bar = WinWindowFromID(frame, barId);
+    if (!bar) return WinDefWindowProc(frame, msg, mp1, mp2);
     HWND target = WinQueryWindow(bar, QW_OWNER);
     if (!target) target = WinWindowFromID(frame, FID_CLIENT);
     if (!target) return 0;
-    LONG lines = static_cast<SHORT>(SHORT1FROMMP(mp2));
-    USHORT command = lines > 0 ? SB_LINEUP : SB_LINEDOWN;
-    for (LONG i = 0; i < std::abs(lines) && WinIsWindow(0, target); ++i) {
+    // Forward: down the text, or to the right.
+    bool forward = msg == WM_MOUSEHWHEEL ? notches > 0 : notches < 0;
+    USHORT command = sideways ? (forward ? SB_LINERIGHT : SB_LINELEFT) : (forward ? SB_LINEDOWN : SB_LINEUP);
+    ULONG scroll = sideways ? WM_HSCROLL : WM_VSCROLL;
+    for (LONG i = 0; i < std::abs(notches) * kLinesPerNotch && WinIsWindow(0, target); ++i) {
         USHORT pos = SHORT1FROMMR(WinSendMsg(bar, SBM_QUERYPOS, 0, 0));
-        WinSendMsg(target, WM_VSCROLL, MPFROM2SHORT(FID_VERTSCROLL, 0), MPFROM2SHORT(pos, command));
+        WinSendMsg(target, scroll, MPFROM2SHORT(barId, 0), MPFROM2SHORT(pos, command));
     }
     return MRFROMLONG(TRUE);
 }
@@ -383,7 +392,8 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = WinWindowFromID(frame, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
         break;
     case WM_CHAR: return Key(frame, mp1, mp2);
-    case WM_MOUSEWHEEL: return Wheel(frame, mp1, mp2);
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: return Wheel(frame, msg, mp1, mp2);
     case win::WM_LAYER_NATIVERECT:
         NativeRect(frame, *s, mp1, mp2);
         return 0;

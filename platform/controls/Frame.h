@@ -26,7 +26,9 @@
 //                               F1 sends WM_HELP (0, CMDSRC_ACCELERATOR) to the
 //                               focus window (the client when the focus is elsewhere)
 //   WM_MOUSEWHEEL               WM_VSCROLL SB_LINEUP / SB_LINEDOWN to the
-//                               client, one per line, with FID_VERTSCROLL
+//                               client, three per notch, with FID_VERTSCROLL;
+//                               with Shift, and WM_MOUSEHWHEEL: WM_HSCROLL
+//                               SB_LINELEFT / SB_LINERIGHT with FID_HORZSCROLL
 //   WM_ACTIVATE                 repaints the title bar (SYSCLR_ACTIVETITLE or
 //                               SYSCLR_INACTIVETITLE); active, it gives the
 //                               focus to the client

@@ -33,7 +33,9 @@ public:
     // Positions are screen coordinates.
     virtual void OnMouseMove(LONG x, LONG y, ULONG kc) = 0;
     virtual void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) = 0;
-    virtual void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG kc) = 0;
+    // The wheel turned by notches: positive away from the user, or for the
+    // sideways wheel (sideways true) to the right.
+    virtual void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG kc) = 0;
     // The desktop asks to close a native window (its close button).
     virtual void OnCloseRequest(ULONG windowId) = 0;
     // The desktop moved or resized a native window (screen rectangle).

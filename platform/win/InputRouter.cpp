@@ -69,14 +69,15 @@ public:
         }
         ButtonLocked(button, down, x, y, kc);
     }
-    void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG kc) override {
+    void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG kc) override {
         std::lock_guard<std::mutex> g(LayerLock());
         if (!State().physInput) return;
         LONG wx, wy;
         Window* w = WindowAtLocked(x, y, &wx, &wy);
         if (!w || !EnabledLocked(w)) return;
-        PostLocked(w->queue, w->hwnd, WM_MOUSEWHEEL, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
-                   MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(lines)), static_cast<USHORT>(kc)));
+        PostLocked(w->queue, w->hwnd, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                   MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
+                   MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(notches)), static_cast<USHORT>(kc)));
     }
     void OnCloseRequest(ULONG windowId) override {
         std::lock_guard<std::mutex> g(LayerLock());

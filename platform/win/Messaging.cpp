@@ -471,6 +471,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_CHAR:
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_HELP: {
         // Unhandled keys, wheel turns and help requests go up to the parent.
         HWND parent = WinQueryWindow(hwnd, QW_PARENT);

@@ -321,29 +321,41 @@ TEST_F(FrameTest, EndSignalsCloseTheTaskListFrameAsItsCloseItemDoes) {
     ui->Run([&] { WinEnableWindow(frame, TRUE); });
 }
 
-TEST_F(FrameTest, WheelBecomesLineScrollsOfTheVerticalBar) {
-    HWND vert = WinWindowFromID(frame, FID_VERTSCROLL);
-    ui->Run([&] { WinSendMsg(vert, SBM_SETSCROLLBAR, MPFROMSHORT(7), MPFROM2SHORT(0, 100)); });
+TEST_F(FrameTest, WheelBecomesThreeLineScrollsANotchOfItsBar) {
+    HWND vert = WinWindowFromID(frame, FID_VERTSCROLL), horz = WinWindowFromID(frame, FID_HORZSCROLL);
+    ui->Run([&] {
+        WinSendMsg(vert, SBM_SETSCROLLBAR, MPFROMSHORT(7), MPFROM2SHORT(0, 100));
+        WinSendMsg(horz, SBM_SETSCROLLBAR, MPFROMSHORT(5), MPFROM2SHORT(0, 100));
+    });
     struct Case {
-        const char* where;
+        const char* what;
         HWND over;
-        LONG lines;
-        USHORT command;
+        bool sidewaysWheel;  // the sideways wheel rather than the wheel
+        ULONG kc;            // modifiers held
+        LONG notches;
+        Msg each;            // what the client hears, three times a notch
     };
     const Case cases[] = {
-        {"client, away from the user", client, 2, SB_LINEUP},
-        {"client, towards the user", client, -3, SB_LINEDOWN},
-        {"menu bar", WinWindowFromID(frame, FID_MENU), 1, SB_LINEUP},
+        {"client, away from the user", client, false, 0, 2, Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, SB_LINEUP)},
+        {"client, towards the user", client, false, 0, -3, Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, SB_LINEDOWN)},
+        {"menu bar", WinWindowFromID(frame, FID_MENU), false, 0, 1, Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, SB_LINEUP)},
+        {"Shift, towards the user", client, false, KC_SHIFT, -1, Scroll(WM_HSCROLL, FID_HORZSCROLL, 5, SB_LINERIGHT)},
+        {"Shift, away from the user", client, false, KC_SHIFT, 2, Scroll(WM_HSCROLL, FID_HORZSCROLL, 5, SB_LINELEFT)},
+        {"sideways wheel to the right", client, true, 0, 1, Scroll(WM_HSCROLL, FID_HORZSCROLL, 5, SB_LINERIGHT)},
+        {"sideways wheel to the left", client, true, 0, -2, Scroll(WM_HSCROLL, FID_HORZSCROLL, 5, SB_LINELEFT)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
+        SCOPED_TRACE(c.what);
         POINTL p = Centre(ScreenRect(c.over));
-        layer_testing::InjectWheel(p.x, p.y, c.lines);
+        if (c.sidewaysWheel)
+            layer_testing::InjectSidewaysWheel(p.x, p.y, c.notches);
+        else
+            layer_testing::InjectWheel(p.x, p.y, c.notches, c.kc);
         layer_testing::WaitIdle();
-        std::vector<Msg> expected(std::abs(c.lines), Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, c.command));
+        std::vector<Msg> expected(3 * std::abs(c.notches), c.each);
         EXPECT_EQ(Take(), expected);
     }
-    // Without a vertical bar there is nothing to scroll.
+    // Without the bar there is nothing to scroll.
     HWND plainClient = 0;
     HWND plain = MakeFrame(FCF_TITLEBAR | FCF_SHELLPOSITION, &plainClient);
     ui->Run([&] { WinShowWindow(plain, TRUE); });
@@ -351,6 +363,8 @@ TEST_F(FrameTest, WheelBecomesLineScrollsOfTheVerticalBar) {
     Take();
     POINTL p = Centre(ScreenRect(plainClient));
     layer_testing::InjectWheel(p.x, p.y, 2);
+    layer_testing::InjectWheel(p.x, p.y, 2, KC_SHIFT);
+    layer_testing::InjectSidewaysWheel(p.x, p.y, 1);
     layer_testing::WaitIdle();
     EXPECT_TRUE(Take().empty());
 }

@@ -35,7 +35,7 @@ public:
     }
     void OnMouseMove(LONG, LONG, ULONG) override {}
     void OnMouseButton(int, bool, LONG, LONG, ULONG) override {}
-    void OnMouseWheel(LONG, LONG, LONG, ULONG) override {}
+    void OnMouseWheel(LONG, LONG, LONG, bool, ULONG) override {}
     void OnCloseRequest(ULONG) override {}
     void OnWindowRect(ULONG, const RECTL&) override {}
     void OnFocus(ULONG, bool) override {}

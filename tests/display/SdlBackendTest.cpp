@@ -48,7 +48,8 @@ std::ostream& operator<<(std::ostream& os, const ButtonRecord& b) {
     return os << "{button " << b.button << (b.down ? " down" : " up") << " at " << b.x << "," << b.y << "}";
 }
 struct WheelRecord {
-    LONG x, y, lines;
+    LONG x, y, notches;
+    bool sideways;
     bool operator==(const WheelRecord&) const = default;
 };
 struct RectRecord {
@@ -71,7 +72,9 @@ public:
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG) override {
         Add(buttons_, ButtonRecord{button, down, x, y});
     }
-    void OnMouseWheel(LONG x, LONG y, LONG lines, ULONG) override { Add(wheels_, WheelRecord{x, y, lines}); }
+    void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG) override {
+        Add(wheels_, WheelRecord{x, y, notches, sideways});
+    }
     void OnCloseRequest(ULONG id) override { Add(closes_, id); }
     void OnWindowRect(ULONG id, const RECTL& rect) override { Add(rects_, RectRecord{id, rect}); }
     void OnFocus(ULONG id, bool gained) override {
@@ -337,12 +340,12 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
         ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; })) << "button " << c.xButton;
         EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{c.apiButton, true, x, y}, {c.apiButton, false, x, y}}));
     }
-    // The wheel: 4 away from the user, 5 towards.
+    // The wheel: 4 away from the user, 5 towards; sideways 6 left, 7 right.
     sink_.Clear();
-    ASSERT_TRUE(testsupport::ClickAt(600, 800, 4));
-    ASSERT_TRUE(testsupport::ClickAt(600, 800, 5));
-    ASSERT_TRUE(WaitUntil([&] { return sink_.wheels().size() >= 2; }));
-    EXPECT_EQ(sink_.wheels(), (std::vector<WheelRecord>{{x, y, 1}, {x, y, -1}}));
+    for (int xButton : {4, 5, 6, 7}) ASSERT_TRUE(testsupport::ClickAt(600, 800, xButton));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.wheels().size() >= 4; }));
+    EXPECT_EQ(sink_.wheels(),
+              (std::vector<WheelRecord>{{x, y, 1, false}, {x, y, -1, false}, {x, y, -1, true}, {x, y, 1, true}}));
     EXPECT_TRUE(sink_.buttons().empty());
 
     // A drag that leaves the window still ends where the button comes up.

@@ -460,3 +460,49 @@ TEST(ViewerLosingTheDisplay, EndsWithOneLineAndExitCodeOne) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// The wheel scrolls three lines a notch; the sideways wheel and Shift with
+// the wheel move three columns, each way.
+TEST_F(ViewerE2E, TheWheelMovesThreeLinesOrColumnsANotch) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "row%03d:abcdefghijklmnopqrstuvwxyz\n", i);
+        text += line;
+    }
+    std::string path = Fixture("wheel.txt", text);
+    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    // Where the first row starts: every later top row must start there.
+    int x0 = -1, y0 = -1;
+    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), RenderDefaultText("row000:abcdefghijklmnopqrstuvwxyz"), &x0, &y0); }))
+        << "waited for the first row";
+    auto topRowIs = [&](const std::string& shown) {
+        int x = -1, y = -1;
+        return FindPattern(SettledScreenshot(), RenderDefaultText(shown), &x, &y) && x == x0 && y == y0;
+    };
+    const struct {
+        const char* turn;        // xdotool's words: X buttons 4 and 5 the wheel, 6 and 7 sideways
+        std::string topRowText;  // what the top row then shows from the left edge
+    } steps[] = {
+        {"click 5", "row003:abcdefghijklmnopqrstuvwxyz"},
+        {"click 5", "row006:abcdefghijklmnopqrstuvwxyz"},
+        {"click 4", "row003:abcdefghijklmnopqrstuvwxyz"},
+        {"click 7", "003:abcdefghijklmnopqrstuvwxyz"},
+        {"keydown shift click 5 keyup shift", ":abcdefghijklmnopqrstuvwxyz"},
+        {"keydown shift click 4 keyup shift", "003:abcdefghijklmnopqrstuvwxyz"},
+        {"click 6", "row003:abcdefghijklmnopqrstuvwxyz"},
+    };
+    ASSERT_TRUE(testsupport::MoveMouseTo(x0 + 150, y0 + 60));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.turn);
+        std::vector<std::string> words;
+        std::istringstream split(step.turn);
+        for (std::string w; split >> w;) words.push_back(w);
+        ASSERT_EQ(testsupport::Xdotool(words), 0);
+        EXPECT_TRUE(WaitUntil([&] { return topRowIs(step.topRowText); }, 15000))
+            << "waited for the top row to read \"" << step.topRowText << "\"";
+    }
+    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-wheel.png").string());
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}

@@ -475,9 +475,14 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        LONG lines = ev.wheel.y;
-        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
-        if (lines == 0) break;
+        // SDL's y is positive away from the user and its x to the right (X's
+        // buttons 4 and 5, 7 and 6), both turned for a flipped wheel.
+        LONG notches = ev.wheel.y, sideways = ev.wheel.x;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+            notches = -notches;
+            sideways = -sideways;
+        }
+        if (notches == 0 && sideways == 0) break;
         int mx = 0, my = 0;
 #if SDL_VERSION_ATLEAST(2, 26, 0)
         mx = ev.wheel.mouseX;
@@ -485,7 +490,9 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
 #else
         SDL_GetMouseState(&mx, &my);
 #endif
-        if (ScreenPoint(ev.wheel.windowID, mx, my, x, y)) sink_->OnMouseWheel(x, y, lines, kc);
+        if (!ScreenPoint(ev.wheel.windowID, mx, my, x, y)) break;
+        if (notches) sink_->OnMouseWheel(x, y, notches, false, kc);
+        if (sideways) sink_->OnMouseWheel(x, y, sideways, true, kc);
         break;
     }
     default: break;

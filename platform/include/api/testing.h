@@ -24,7 +24,10 @@ void TypeText(const std::string& text);
 void InjectMouseMove(LONG x, LONG y);
 void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kcModifiers = 0);
 void Click(LONG x, LONG y, int button = 1);
-void InjectWheel(LONG x, LONG y, LONG lines);
+// The wheel turned by notches (positive away from the user); the sideways
+// wheel (positive to the right).
+void InjectWheel(LONG x, LONG y, LONG notches, ULONG kcModifiers = 0);
+void InjectSidewaysWheel(LONG x, LONG y, LONG notches);
 
 // Returns once every message queue is empty and every thread that owns one
 // waits in WinGetMsg or a modal loop with nothing to do (or after the

@@ -50,7 +50,8 @@
 #define WM_BUTTON3UP 0x0078
 #define WM_BUTTON3DBLCLK 0x0079
 #define WM_CHAR 0x007A               // mp1: (KC_* flags, repeat | scan << 8), mp2: (char, VK_*)
-#define WM_MOUSEWHEEL 0x0080         // mp1: (x, y), mp2: (lines, positive = away from user; KC_*)
+#define WM_MOUSEWHEEL 0x0080         // mp1: (x, y), mp2: (notches, positive = away from user; KC_*)
+#define WM_MOUSEHWHEEL 0x0081        // the sideways wheel: mp1: (x, y), mp2: (notches, positive = to the right; KC_*)
 #define PL_ALTERED 0x008E            // the user profile changed on disk
 #define WM_USER 0x1000
 
