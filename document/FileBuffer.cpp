@@ -21,6 +21,7 @@
 
 #include "app/AppState.h"
 #include "app/Messages.h"
+#include "view/LineScan.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
@@ -83,6 +84,9 @@ void ShowPendingReports() {
 // that an empty file still has the byte it is shown as. 64-bit: a size near
 // 4 GiB needs more than a ULONG holds.
 uint64_t PagesNeeded(ULONG size) { return (uint64_t{size >> 12} + 1) * kPage; }
+
+// Each piece of the read is counted by the thread that read it.
+void CountPiece(PVOID tally, ULONG offset, ULONG length) { static_cast<PieceBreakCount*>(tally)->Add(offset, length); }
 
 bool HasNulInProbe(const BYTE* data, ULONG size) {
     return std::memchr(data, 0, size < kModeProbe ? size : kModeProbe) != nullptr;
@@ -185,7 +189,8 @@ BOOL ReadDocument(HWND owner, const char* path) {
         read = true;
     } else {
         ULONG actual = 0;
-        if (DosRead(fileHandle, FileBuffer.base, n, &actual) != NO_ERROR) {
+        PieceBreakCount tally(FileBuffer.base);
+        if (DosReadPieces(fileHandle, FileBuffer.base, n, &actual, CountPiece, &tally) != NO_ERROR) {
             Report(owner, path, 22);
             WinInvalidateRect(owner, nullptr, FALSE);
         } else {
@@ -196,6 +201,10 @@ BOOL ReadDocument(HWND owner, const char* path) {
             if (n == 0) {
                 FileBuffer.base[0] = 0x1A;
                 n = 1;
+            } else {
+                FileBuffer.breakCount = static_cast<ULONG>(tally.Total(n));
+                FileBuffer.breaksLoad = FileBuffer.loadCount;
+                FileBuffer.breaksCounted = true;
             }
         }
     }

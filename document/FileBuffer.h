@@ -12,6 +12,9 @@ struct FileBufferRecord {
     ULONG committedSize = 0;  // bytes committed from base on; a multiple of 4096; only grows
     ULONG dataSize = 0;       // bytes of the current file from base on; 0 = no file
     ULONG loadCount = 0;      // bumped by every load and the release: what was learned of one file's bytes is never used for another
+    bool breaksCounted = false;  // breakCount holds for the bytes of load breaksLoad
+    ULONG breaksLoad = 0;        // the load whose line breaks were counted while it read
+    ULONG breakCount = 0;        // line breaks in [0, dataSize) of that load
 };
 extern FileBufferRecord FileBuffer;
 

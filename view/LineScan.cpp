@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -298,3 +299,34 @@ uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, u
 }
 
 uint64_t CountLineFeeds(const uint8_t* data, size_t size) { return feedKernel.load(std::memory_order_relaxed)(data, size); }
+
+void PieceBreakCount::Add(size_t offset, size_t length) {
+    BreakCarry end;
+    uint64_t count = CountLineBreaks(base_ + offset, length, end);
+    std::lock_guard<std::mutex> lock(mutex_);
+    pieces_.push_back(Piece{offset, length, count, end});
+}
+
+uint64_t PieceBreakCount::Total(size_t size) const {
+    std::vector<Piece> pieces;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces = pieces_;
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.offset < b.offset; });
+    uint64_t total = 0;
+    size_t at = 0;  // counted up to here
+    BreakCarry carry;
+    for (const Piece& piece : pieces) {
+        if (piece.offset < at || piece.offset >= size) continue;  // overlaps what is counted, or beyond the end
+        if (piece.offset > at) {
+            total += CountLineBreaks(base_ + at, piece.offset - at, carry);
+            at = piece.offset;
+        }
+        if (piece.offset + piece.length > size) break;  // the rest is counted below
+        total += RecountFromCarry(base_ + piece.offset, piece.length, carry, piece.count, piece.end, &carry);
+        at = piece.offset + piece.length;
+    }
+    if (at < size) total += CountLineBreaks(base_ + at, size - at, carry);
+    return total;
+}

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 // Where a count left off: the last byte counted was a break that the next
 // byte may still complete to a pair. A fresh carry starts a count at a
@@ -35,6 +37,31 @@ uint64_t CountLineBreaksPlain(const uint8_t* data, size_t size, BreakCarry& carr
 // ordinary text).
 uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, uint64_t freshCount, BreakCarry freshEnd,
                           BreakCarry* end);
+
+// Counts the breaks of one buffer piece by piece, as pieces are handed
+// over on any thread (the pieces of a parallel read, each counted by the
+// thread that read it while its bytes are in that processor's cache), and
+// joins the counts in offset order.
+class PieceBreakCount {
+public:
+    explicit PieceBreakCount(const uint8_t* base) : base_(base) {}
+    // Counts [base + offset, base + offset + length) now; safe from any thread.
+    void Add(size_t offset, size_t length);
+    // The breaks that begin in [base, base + size), as one count from a
+    // fresh carry at base gives; bytes no piece covered are counted here.
+    uint64_t Total(size_t size) const;
+
+private:
+    struct Piece {
+        size_t offset;    // where it starts
+        size_t length;    // its bytes
+        uint64_t count;   // breaks that begin in it, from a fresh carry
+        BreakCarry end;   // where that count ended
+    };
+    const uint8_t* base_;         // the buffer
+    mutable std::mutex mutex_;    // guards pieces_
+    std::vector<Piece> pieces_;   // in the order they came
+};
 
 // The number of bytes 0x0A in [data, data + size).
 uint64_t CountLineFeeds(const uint8_t* data, size_t size);

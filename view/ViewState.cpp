@@ -206,6 +206,13 @@ void WalkBack(ULONG n) {
     }
     ViewState.topOffset = 0;
 }
+// The line breaks of the whole buffer: counted by the load while it read,
+// or now.
+ULONG BreaksInFile() {
+    if (FileBuffer.breaksCounted && FileBuffer.breaksLoad == FileBuffer.loadCount) return FileBuffer.breakCount;
+    return CountLines(0, DataSize());
+}
+
 ULONG LinesBackFrom(ULONG line, ULONG n) { return line > n ? line - n : 1; }
 
 }  // namespace
@@ -309,6 +316,7 @@ void MoveToOffset(ULONG target) {
 void ResetView() {
     std::lock_guard<std::recursive_mutex> lock(ViewLock());
     FileBuffer.dataSize = 0;
+    FileBuffer.breaksCounted = false;
     ViewState.topLine = 1;
     ViewState.topOffset = 0;
     ViewState.columnOffset = 0;
@@ -329,7 +337,7 @@ void EnterTextMode() {
     std::lock_guard<std::recursive_mutex> lock(ViewLock());
     ULONG t = ViewState.topOffset;
     ViewState.mode = ViewMode::Text;
-    ViewState.lineCount = CountLines(0, DataSize());
+    ViewState.lineCount = BreaksInFile();
     ViewState.topLine = CountLines(0, t) + 1;
     ViewState.topOffset = LineStartOf(t);
     RescaleVerticalScroll();

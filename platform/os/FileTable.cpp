@@ -152,13 +152,28 @@ APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize) {
     return NO_ERROR;
 }
 
-APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) {
+namespace {
+
+struct PieceRelay {
+    PFNREADPIECE visit;  // the caller's visitor
+    PVOID context;       // and its context
+};
+
+void RelayPiece(void* relay, size_t offset, size_t length) {
+    auto* r = static_cast<PieceRelay*>(relay);
+    r->visit(r->context, static_cast<ULONG>(offset), static_cast<ULONG>(length));
+}
+
+}  // namespace
+
+APIRET DosReadPieces(HFILE file, PVOID buffer, ULONG count, ULONG* actual, PFNREADPIECE visit, PVOID context) {
     using namespace os;
     if (actual != nullptr) *actual = 0;
     int fd = FileTable::Instance().Find(file);
     if (fd < 0) return ERROR_INVALID_HANDLE;
     if (actual == nullptr || (buffer == nullptr && count > 0)) return ERROR_INVALID_PARAMETER;
     if (count == 0) return NO_ERROR;
+    PieceRelay relay{visit, context};
 
     struct stat st {};
     off_t position = -1;
@@ -167,7 +182,8 @@ APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) {
         // A file at a known position: positioned reads in parts, then the
         // file position moves past what was read, as one read would.
         int error = 0;
-        size_t got = ParallelReader::Read(fd, static_cast<uint64_t>(position), buffer, count, &error);
+        size_t got = ParallelReader::Read(fd, static_cast<uint64_t>(position), buffer, count, &error, visit != nullptr ? RelayPiece : nullptr,
+                                          &relay);
         lseek(fd, position + static_cast<off_t>(got), SEEK_SET);
         *actual = static_cast<ULONG>(got);
         return error != 0 ? ErrorFromErrno(error, ERROR_READ_FAULT) : NO_ERROR;
@@ -183,11 +199,14 @@ APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) {
             return ErrorFromErrno(errno, ERROR_READ_FAULT);
         }
         if (got == 0) break;
+        if (visit != nullptr) visit(context, static_cast<ULONG>(done), static_cast<ULONG>(got));
         done += static_cast<size_t>(got);
     }
     *actual = static_cast<ULONG>(done);
     return NO_ERROR;
 }
+
+APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) { return DosReadPieces(file, buffer, count, actual, nullptr, nullptr); }
 
 APIRET DosClose(HFILE file) {
     int fd = os::FileTable::Instance().Remove(file);

@@ -1,15 +1,17 @@
 // The base services over POSIX: what platform/os promises to the rest of
 // the layer and, through api/dos.h, to the program.
 //
-// - Memory: a reservation is inaccessible address space, 2 MiB aligned and
-//   marked for transparent huge pages; only a commit makes pages readable
+// - Memory: a reservation is inaccessible address space, 2 MiB aligned,
+//   its pages backed as the page policy says (os/PagePolicy.h); only a
+//   commit makes pages readable
 //   and writable, and the kernel accounts it then, so a commit beyond the
 //   process's data limit fails at that call instead of at a later page
 //   fault. Nothing is ever mapped executable.
 // - Files: opened read-only and without waiting; only regular files and
 //   block devices. A large read of a regular file is split into parts read
 //   in parallel into the caller's buffer, so that the page faults of fresh
-//   memory are taken on several processors.
+//   memory are taken on several processors; each part is read in pieces
+//   that a caller may look at as they land (DosReadPieces).
 // - Threads: joinable POSIX threads with at least DOS_MIN_STACK of stack.
 //   A thread that nobody waits for is reaped by the next start, its id
 //   kept as "ended" until somebody waits for it.

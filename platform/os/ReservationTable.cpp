@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "os/Os.h"
+#include "os/PagePolicy.h"
 
 namespace os {
 
@@ -82,7 +83,7 @@ APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags) {
     uintptr_t tail = aligned + length;
     uintptr_t rawEnd = raw + length + kHugePageSize;
     if (rawEnd > tail) munmap(reinterpret_cast<void*>(tail), rawEnd - tail);
-    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    AdviseReserved(reinterpret_cast<void*>(aligned), length);
 
     if (flags & PAG_COMMIT) {
         bool refused = failNextCommit.exchange(false);
@@ -117,7 +118,7 @@ APIRET DosSetMem(PVOID address, ULONG size, ULONG flags) {
         if (mmap(first, length, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED) {
             return ERROR_NOT_ENOUGH_MEMORY;
         }
-        madvise(first, length, MADV_HUGEPAGE);
+        AdviseReserved(first, length);
         return NO_ERROR;
     }
     if (commit && failNextCommit.exchange(false)) return ERROR_NOT_ENOUGH_MEMORY;

@@ -20,6 +20,7 @@
 #include "app/AppState.h"
 #include "document/FileBuffer.h"
 #include "os/ChildProcess.h"
+#include "support/PlainBreaks.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
@@ -92,6 +93,31 @@ TEST_F(Loading, ChoosesTheModeFromTheFirst4096Bytes) {
         EXPECT_EQ(Held(), c.bytes) << c.name;
         EXPECT_EQ(ScrollMapping.unitCount, c.lines) << c.name;
     }
+}
+
+TEST_F(Loading, TheCountMadeWhileReadingIsThatOfThePlainCount) {
+    // Large enough to be read in parallel parts, each read and counted in
+    // pieces of 512 KiB: breaks, CR LF chains and lone CRs astride every
+    // piece and part edge, so that the pieces' counts must join exactly.
+    const size_t size = 36u * 1024 * 1024 + 4321;
+    std::string bytes(size, 'x');
+    for (size_t i = 97; i < size; i += 97) bytes[i] = i % 3 == 0 ? '\r' : '\n';
+    const char* chains[] = {"\r\n", "\n\r", "\r", "\r\n\r\n\r", "\n\r\n"};
+    int k = 0;
+    for (size_t edge = 512u * 1024; edge < size; edge += 512u * 1024, ++k) {
+        std::string chain = chains[k % 5];
+        bytes.replace(edge - 1 - k % 3, chain.size(), chain);
+    }
+    std::string path = Write("breaks.txt", bytes);
+    ReserveFileBuffer();
+    LoadDocument(path.c_str());
+    ASSERT_EQ(FileBuffer.dataSize, size);
+    EXPECT_TRUE(FileBuffer.breaksCounted);
+    EXPECT_EQ(ViewState.lineCount, plainbreaks::BeginningIn(bytes, 0, size));
+    // A switch to hex and back keeps the count.
+    EnterHexMode();
+    EnterTextMode();
+    EXPECT_EQ(ViewState.lineCount, plainbreaks::BeginningIn(bytes, 0, size));
 }
 
 TEST_F(Loading, AnEmptyFileIsTheSingleByte1A) {

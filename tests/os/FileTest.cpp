@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api.h"
@@ -156,6 +158,48 @@ TEST_F(Files, LargeReadIsWholeAndInOrder) {
     EXPECT_EQ(std::memcmp(base, bytes.data() + 3, size - 3), 0);
     ASSERT_EQ(DosRead(file, base, 10, &actual), NO_ERROR);
     EXPECT_EQ(actual, 0u);
+    EXPECT_EQ(DosClose(file), NO_ERROR);
+    EXPECT_EQ(DosFreeMem(base), NO_ERROR);
+}
+
+TEST_F(Files, EachPieceOfALargeReadIsVisitedOnceWithItsBytesInPlace) {
+    const size_t size = 40u * 1024 * 1024 + 777;
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    std::string path = Write("pieces", bytes);
+    HFILE file = 0;
+    ASSERT_EQ(Open(path, &file), NO_ERROR);
+    PVOID base = nullptr;
+    ASSERT_EQ(DosAllocMem(&base, size + 4096, PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosSetMem(base, size + 4096, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+
+    // Each visit checks that its piece has landed, on whatever thread.
+    struct Seen {
+        const std::string* bytes;
+        const char* buffer;
+        std::mutex mutex;
+        std::vector<std::pair<ULONG, ULONG>> pieces;
+        bool landed = true;
+    } seen{&bytes, static_cast<const char*>(base), {}, {}, true};
+    auto visit = [](PVOID context, ULONG offset, ULONG length) {
+        auto* s = static_cast<Seen*>(context);
+        bool same = std::memcmp(s->buffer + offset, s->bytes->data() + offset, length) == 0;
+        std::lock_guard<std::mutex> lock(s->mutex);
+        s->pieces.emplace_back(offset, length);
+        s->landed = s->landed && same;
+    };
+    ULONG actual = 0;
+    ASSERT_EQ(DosReadPieces(file, base, size, &actual, visit, &seen), NO_ERROR);
+    EXPECT_EQ(actual, size);
+    EXPECT_TRUE(seen.landed) << "a piece is handed over only once its bytes are in the buffer";
+    std::sort(seen.pieces.begin(), seen.pieces.end());
+    ULONG at = 0;
+    for (auto [offset, length] : seen.pieces) {
+        ASSERT_EQ(offset, at) << "the pieces tile the read without gap or overlap";
+        at += length;
+    }
+    EXPECT_EQ(at, size);
+    EXPECT_GT(seen.pieces.size(), 8u);
     EXPECT_EQ(DosClose(file), NO_ERROR);
     EXPECT_EQ(DosFreeMem(base), NO_ERROR);
 }

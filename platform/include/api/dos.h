@@ -102,6 +102,15 @@ APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize);
 // interruptions itself); a large read of a regular file runs in parallel
 // parts. On an error *actual still gets what was read before it.
 APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual);
+// DosRead that hands over each piece of the buffer the moment it has been
+// read, as visit(context, offset, length) with the offset from buffer, on
+// the thread that read it: the pieces of one part in order, parts at once
+// on several threads, so visit must be safe to call from several threads.
+// The pieces visited cover [0, *actual) exactly once (and may go beyond
+// it after an error). A reader can so look at the bytes while they are
+// still in its processor's cache.
+typedef void (*PFNREADPIECE)(PVOID context, ULONG offset, ULONG length);
+APIRET DosReadPieces(HFILE file, PVOID buffer, ULONG count, ULONG* actual, PFNREADPIECE visit, PVOID context);
 APIRET DosClose(HFILE file);
 
 // Threads. The stack is never below 256 KiB whatever is asked: drawing
