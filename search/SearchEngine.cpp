@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -26,6 +28,7 @@
 
 #include "app/Messages.h"
 #include "document/FileBuffer.h"
+#include "view/LineScan.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
@@ -257,6 +260,67 @@ BOOL ParseHexPattern() {
     return TRUE;
 }
 
+namespace {
+
+constexpr size_t kNoHit = std::numeric_limits<size_t>::max();
+// Bytes scanned and then counted at a time: the count finds them in cache.
+constexpr size_t kScanBlock = 256u * 1024u;
+// A scan this long or longer is split over threads.
+constexpr size_t kParallelScan = 16u * 1024u * 1024u;
+constexpr unsigned kMaxScanThreads = 8;
+
+// The splitting in use (ChooseScanSplit).
+std::atomic<size_t> scanBlock{kScanBlock};
+std::atomic<size_t> parallelScan{kParallelScan};
+std::atomic<unsigned> scanThreads{0};  // 0: the processors, at most kMaxScanThreads
+
+// One chunk of a scan: positions [from, to) are scanned, and the breaks of
+// [countFrom, the hit or to) are counted as the scan passes them.
+struct ScanChunk {
+    size_t countFrom = 0;  // where its count starts, from a fresh carry
+    size_t from = 0;       // first position it scans
+    size_t to = 0;         // one past its last position
+    size_t hit = kNoHit;   // its first match
+    uint64_t breaks = 0;   // breaks that begin in [countFrom, hit or to)
+    BreakCarry end;        // where that count ended
+};
+
+// Scans a chunk; stops early (its result unused) once a chunk before it
+// has a hit. last is the last position where the whole pattern fits.
+void ScanChunkAndCount(const BYTE* data, size_t last, const Needle& needle, ScanLoop loop, bool count, size_t index,
+                       std::atomic<size_t>* firstHitChunk, ScanChunk* chunk) {
+    size_t counted = chunk->countFrom;
+    BreakCarry carry;
+    uint64_t breaks = 0;
+    const size_t block = scanBlock.load(std::memory_order_relaxed);
+    for (size_t p = chunk->from; p < chunk->to; p += block) {
+        if (firstHitChunk->load(std::memory_order_relaxed) < index) return;
+        const size_t blockEnd = std::min(chunk->to, p + block);
+        const size_t hit = loop(data, p, std::min(blockEnd - 1, last), needle);
+        const size_t countTo = hit < blockEnd ? hit : blockEnd;
+        if (count) {
+            breaks += CountLineBreaks(data + counted, countTo - counted, carry);
+            counted = countTo;
+        }
+        if (hit < blockEnd) {
+            chunk->hit = hit;
+            size_t seen = firstHitChunk->load();
+            while (index < seen && !firstHitChunk->compare_exchange_weak(seen, index)) {
+            }
+            break;
+        }
+    }
+    chunk->breaks = breaks;
+    chunk->end = carry;
+}
+
+}  // namespace
+void ChooseScanSplit(size_t blockBytes, size_t parallelFrom, unsigned threads) {
+    scanBlock = blockBytes != 0 ? blockBytes : kScanBlock;
+    parallelScan = parallelFrom != 0 ? parallelFrom : kParallelScan;
+    scanThreads = threads;
+}
+
 BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
     if (pattern == nullptr || length <= 0) return FALSE;
     size_t n = static_cast<size_t>(length);
@@ -270,29 +334,87 @@ BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
 
     // The bytes cannot change or go away while the scan reads them.
     std::shared_lock<std::shared_mutex> document(DocumentLock());
+    const BYTE* data = FileBuffer.base;
+    size_t size = data != nullptr ? FileBuffer.dataSize : 0;
     ULONG start;
+    size_t base = 0;      // a line start whose line is known, at or before start
+    ULONG baseLine = 1;   // its line
+    bool text;
     {
         std::lock_guard<std::recursive_mutex> view(ViewLock());
         start = SearchState.startOffset;
+        text = ViewState.mode == ViewMode::Text;
+        // The top is a line start with its line, except at the end of the
+        // data, where the view may show an empty page below the last line.
+        if (text && ViewState.topOffset <= start && ViewState.topOffset < size) {
+            base = ViewState.topOffset;
+            baseLine = ViewState.topLine;
+        }
     }
-    const BYTE* data = FileBuffer.base;
-    size_t size = data != nullptr ? FileBuffer.dataSize : 0;
-    size_t hit = 0;
-    bool found = false;
+    size_t hit = kNoHit;
+    uint64_t breaks = 0;
     if (n <= size && start <= size - n) {
-        hit = scanLoop.load(std::memory_order_relaxed)(data, start, size - n, needle);
-        found = hit <= size - n;
+        const size_t last = size - n;
+        const ScanLoop loop = scanLoop.load(std::memory_order_relaxed);
+        const size_t positions = last + 1 - start;
+        unsigned threads = 1;
+        if (positions >= parallelScan.load(std::memory_order_relaxed)) {
+            threads = scanThreads.load(std::memory_order_relaxed);
+            if (threads == 0) threads = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxScanThreads);
+        }
+        std::vector<ScanChunk> chunks(threads);
+        const size_t step = (positions + threads - 1) / threads;
+        for (unsigned i = 0; i < threads; ++i) {
+            chunks[i].from = std::min(last + 1, start + i * step);
+            chunks[i].to = std::min(last + 1, chunks[i].from + step);
+            chunks[i].countFrom = i == 0 ? base : chunks[i].from;
+        }
+        std::atomic<size_t> firstHitChunk{kNoHit};
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < threads; ++i) {
+            ScanChunk* chunk = &chunks[i];
+            try {
+                workers.emplace_back(ScanChunkAndCount, data, last, std::cref(needle), loop, text, size_t{i}, &firstHitChunk, chunk);
+            } catch (...) {
+                // No thread to spare: this one scans the chunk in turn.
+                ScanChunkAndCount(data, last, needle, loop, text, i, &firstHitChunk, chunk);
+            }
+        }
+        ScanChunkAndCount(data, last, needle, loop, text, 0, &firstHitChunk, &chunks[0]);
+        for (std::thread& worker : workers) worker.join();
+
+        // The first chunk with a hit has the answer; the counts of the
+        // chunks before it, and its own up to the hit, join in order.
+        BreakCarry carry;
+        for (const ScanChunk& chunk : chunks) {
+            const size_t countTo = chunk.hit != kNoHit ? chunk.hit : chunk.to;
+            if (text) breaks += RecountFromCarry(data + chunk.countFrom, countTo - chunk.countFrom, carry, chunk.breaks, chunk.end, &carry);
+            if (chunk.hit != kNoHit) {
+                hit = chunk.hit;
+                break;
+            }
+        }
+        // A pair whose first byte is just before the hit ends on the hit:
+        // the hit is on the line that pair ends.
+        if (hit != kNoHit && carry.open != 0 && (data[hit] == 0x0A || data[hit] == 0x0D) && data[hit] != carry.open) --breaks;
     }
 
     std::lock_guard<std::recursive_mutex> view(ViewLock());
-    if (!found) {
+    if (hit == kNoHit) {
         SearchState.startOffset = 0;
         return FALSE;
     }
     ULONG h = static_cast<ULONG>(hit);
     SearchState.startOffset = h + 1;
-    ViewState.topLine = CountLines(0, h) + 1;
-    ViewState.topOffset = ViewState.mode == ViewMode::Text ? LineStartOf(h) : (ViewState.topLine - 1) * 16;
+    if (ViewState.mode == ViewMode::Text) {
+        // A switch to text mode during a scan that began in hex counted
+        // nothing: the line is counted now.
+        ViewState.topLine = text ? baseLine + static_cast<ULONG>(breaks) : CountLines(0, h) + 1;
+        ViewState.topOffset = LineStartOf(h);
+    } else {
+        ViewState.topLine = h / 16 + 1;
+        ViewState.topOffset = (ViewState.topLine - 1) * 16;
+    }
     SyncScrollPosition();
     lastHit = LastHit{true, h, ViewState.topLine, ViewState.topOffset, ViewState.mode};
     return TRUE;

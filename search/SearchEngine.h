@@ -2,6 +2,8 @@
 // offset, and moving the view to it. Runs on the Seek thread.
 #pragma once
 
+#include <cstddef>
+
 #include "api.h"
 
 enum class SearchKind { Hex, AsciiCaseSensitive, AsciiNoCase };
@@ -26,3 +28,9 @@ const char* FormatSearchResult();
 // so that tests can hold each against the plain scan.
 enum class ScanKernel { Best, Sse2, Scalar };
 void ChooseScanKernel(ScanKernel kernel);
+
+// How a scan is split: blocks of blockBytes scanned and then counted, and
+// scans of parallelFrom positions or more split into chunks over threads
+// (0 for the processors, at most 8). Zeros give the defaults; tests choose
+// small ones to put block and chunk edges where they want.
+void ChooseScanSplit(size_t blockBytes, size_t parallelFrom, unsigned threads);

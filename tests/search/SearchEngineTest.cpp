@@ -2,6 +2,7 @@
 // a hit and the Found-field text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "api.h"
 #include "document/FileBuffer.h"
 #include "search/SearchEngine.h"
+#include "support/PlainBreaks.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
@@ -192,6 +194,87 @@ TEST(FindNext, AgreesWithThePlainScanEverywhereWithEveryKernel) {
         }
     }
     ChooseScanKernel(ScanKernel::Best);
+}
+
+TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
+    // Scans split into small blocks and chunks on several threads, so that
+    // hits, line breaks and CR LF chains fall on every block and chunk
+    // edge; each result is held against the byte-by-byte scan and the
+    // line count by definition.
+    GuardedBuffer buffer;
+    struct Split {
+        size_t block, parallelFrom;
+        unsigned threads;
+    };
+    const Split splits[] = {{0, 0, 0}, {64, 1, 3}, {100, 256, 4}, {4096, 1, 2}, {1, 1, 5}, {777, 1000, 8}, {33, 1, 1}};
+    const std::string alphabets[] = {"ab\r\n", "aaaa\r", "xyz\n\r", "\r\n", "Needle\n"};
+    std::mt19937 random(5);
+    for (const Split& split : splits) {
+        ChooseScanSplit(split.block, split.parallelFrom, split.threads);
+        for (int round = 0; round < 60; ++round) {
+            const std::string& alphabet = alphabets[round % 5];
+            size_t size = random() % 4 == 0 ? random() % 50 : random() % 20000;
+            std::string data(size, ' ');
+            for (char& c : data) c = alphabet[random() % alphabet.size()];
+            if (round % 5 == 4) {
+                // Sparse hits: a needle astride the edges of the blocks.
+                size_t block = split.block >= 8 ? split.block : 4096;
+                for (size_t edge = block; edge + 8 < size; edge += block * (1 + random() % 3)) data.replace(edge - random() % 7, 6, "NEEDLE");
+            }
+            ViewMode mode = round % 7 == 3 ? ViewMode::Hex : ViewMode::Text;
+            buffer.Show(data, mode);
+            const std::vector<plainbreaks::Break> breaks = plainbreaks::BreaksOf(data);
+            auto lineOf = [&](size_t x) {
+                ULONG line = 1;
+                for (const plainbreaks::Break& br : breaks) line += br.end < x;
+                return line;
+            };
+            for (int query = 0; query < 6; ++query) {
+                std::string pattern;
+                size_t n = 1 + random() % 4;
+                if (round % 5 == 4 && query % 2 == 0) {
+                    pattern = "NEEDLE";
+                } else if (size >= n && random() % 2 == 0) {
+                    pattern = data.substr(random() % (size - n + 1), n);
+                } else {
+                    pattern.assign(n, ' ');
+                    for (char& c : pattern) c = alphabet[random() % alphabet.size()];
+                }
+                bool fold = random() % 2 == 0;
+                ULONG start = static_cast<ULONG>(random() % (size + 2));
+                // The view's top, at or before the start or beyond it.
+                ULONG x = static_cast<ULONG>(random() % (size + 1));
+                if (mode == ViewMode::Text) {
+                    ViewState.topOffset = static_cast<ULONG>(plainbreaks::LineStart(breaks, x));
+                    ViewState.topLine = lineOf(ViewState.topOffset);
+                } else {
+                    ViewState.topOffset = x / 16 * 16;
+                    ViewState.topLine = x / 16 + 1;
+                }
+                SearchState.startOffset = start;
+                long expected = ReferenceFind(data, start, pattern, fold);
+                std::string where = "split " + std::to_string(split.block) + "/" + std::to_string(split.threads) + " round " +
+                                    std::to_string(round) + " query " + std::to_string(query);
+                ASSERT_EQ(Find(pattern, fold), expected >= 0) << where;
+                if (expected < 0) continue;
+                ULONG hit = static_cast<ULONG>(expected);
+                ASSERT_EQ(SearchState.startOffset, hit + 1) << where;
+                char found[32];
+                if (mode == ViewMode::Text) {
+                    ULONG lineStart = static_cast<ULONG>(plainbreaks::LineStart(breaks, hit));
+                    ASSERT_EQ(ViewState.topLine, lineOf(hit)) << where;
+                    ASSERT_EQ(ViewState.topOffset, lineStart) << where;
+                    std::snprintf(found, sizeof found, "@%u:%u", static_cast<unsigned>(lineOf(hit)), static_cast<unsigned>(hit - lineStart));
+                } else {
+                    ASSERT_EQ(ViewState.topLine, hit / 16 + 1) << where;
+                    ASSERT_EQ(ViewState.topOffset, hit / 16 * 16) << where;
+                    std::snprintf(found, sizeof found, "%#.4x %.4x", hit >> 16, hit & 0xFFFF);
+                }
+                ASSERT_STREQ(FormatSearchResult(), found) << where;
+            }
+        }
+    }
+    ChooseScanSplit(0, 0, 0);
 }
 
 TEST(FindNext, PutsTheLineOrRowOfTheHitOnTop) {
