@@ -250,6 +250,40 @@ TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
     }
 }
 
+TEST(Stepping, AManyLineStepOverWholeBlocksToTheEndLandsWhereSingleStepsDo) {
+    // Buffers of whole walk blocks (4 KiB), fewer lines than the step asks
+    // for: the counted walk may count blocks only as far as a step could
+    // go, and the buffer's last break, in its last byte, is one step like
+    // any other.
+    struct Case {
+        size_t size;
+        size_t lineLength;  // bytes of each line, its line feed included
+        const char* ending;  // what the last bytes are
+    };
+    const Case cases[] = {
+        {8192, 273, "\n"},    // 30 lines, the last byte a line feed
+        {8192, 273, "\r\n"},  // the last two bytes a pair
+        {8192, 273, "x"},     // a last line without a break
+        {12288, 400, "\n"},
+        {4096, 200, "\n"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(c.size, 'x');
+        for (size_t i = c.lineLength - 1; i < c.size; i += c.lineLength) bytes[i] = '\n';
+        const std::string ending = c.ending;
+        bytes.replace(c.size - ending.size(), ending.size(), ending);
+        Shown shown(bytes);
+        ULONG singleTop = 0, singleLine = 0;
+        for (int i = 0; i < 40; ++i) StepForward(1);
+        singleTop = ViewState.topOffset;
+        singleLine = ViewState.topLine;
+        Place(0, 1);
+        StepForward(40);
+        EXPECT_EQ(ViewState.topOffset, singleTop) << c.size << " bytes, lines of " << c.lineLength;
+        EXPECT_EQ(ViewState.topLine, singleLine) << c.size << " bytes, lines of " << c.lineLength;
+    }
+}
+
 TEST(ModeSwitch, KeepsThePlace) {
     // Line 5 starts at 29; offset 32 lies inside it.
     std::string bytes = "aaaaaaa\nbbbbbbb\ncccccccc\nddd\nefghijklmnopqrstuvwxyz\nlast";
