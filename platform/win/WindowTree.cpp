@@ -291,7 +291,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     HWND nextActive = 0;
     {
     std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = WindowOrErrorLocked(hwnd);
+    Window* w = FindWindowLocked(hwnd);
     if (!w) return TRUE;
     LayerState& s = State();
     if (s.active == hwnd) {

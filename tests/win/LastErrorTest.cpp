@@ -32,9 +32,10 @@ uintptr_t R(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 TEST(LastError, EachFailingWindowCallSaysWhyAndSuccessLeavesTheOlderCode) {
     layer_testing::UseHeadlessDisplay();
     testsupport::UiThread ui;
-    HWND w = 0, stale = 0;
+    HWND w = 0, stale = 0, spare = 0;
     ui.Run([&] {
         WinRegisterClass(0, "LASTERROR", Plain, 0, 8);
+        spare = WinCreateWindow(HWND_OBJECT, "LASTERROR", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr);
         w = WinCreateWindow(HWND_DESKTOP, "LASTERROR", "", 0, 0, 0, 50, 50, 0, HWND_TOP, 1, nullptr, nullptr);
         stale = WinCreateWindow(HWND_OBJECT, "LASTERROR", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr);
         WinDestroyWindow(stale);
@@ -109,6 +110,7 @@ TEST(LastError, EachFailingWindowCallSaysWhyAndSuccessLeavesTheOlderCode) {
         // Success, and finding nothing to do, leave the older code.
         {"WinQueryWindowULong(style)", [&] { return R(WinQueryWindowULong(w, QWL_STYLE) == 0); }, TRUE, kOlder},
         {"WinQueryWindowRect", [&] { return R(WinQueryWindowRect(w, &rect)); }, TRUE, kOlder},
+        {"WinDestroyWindow", [&] { return R(WinDestroyWindow(spare)); }, TRUE, kOlder},
         {"WinPeekMsg(nothing waiting)", [&] { return R(WinPeekMsg(0, &qmsg, w, WM_USER + 99, WM_USER + 99, PM_REMOVE)); },
          FALSE, kOlder},
         {"WinStopTimer(no such timer)", [&] { return R(WinStopTimer(0, w, 77)); }, FALSE, kOlder},
@@ -159,7 +161,7 @@ TEST(LastError, PostingToAnotherThreadHandsAPointerOnAsItIs) {
     });
     std::string onTheStack = "the sender's own memory";
     EXPECT_TRUE(WinPostMsg(w, WM_USER + 1, MPFROMP(&onTheStack), 0)) << "posting never refuses a parameter";
-    ui.Run([] {});  // the post is handled before the work that follows it
+    ASSERT_TRUE(layer_testing::WaitIdle()) << "waited for the receiver to handle the post";
     EXPECT_EQ(WinQueryWindowPtr(w, 0), &onTheStack);
     ui.Run([&] { WinDestroyWindow(w); });
 }

@@ -12,6 +12,8 @@
 #include "api.h"
 #include "api/testing.h"
 #include "support/UiThread.h"
+#include "win/Win.h"
+#include "win/WindowObjects.h"
 
 namespace {
 
@@ -211,4 +213,151 @@ TEST_F(Messaging, ParentsPaintAroundTheirChildrenAndInputFindsTheChild) {
     std::vector<ULONG> expected = {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_CHAR, WM_CHAR};
     EXPECT_EQ(Messages(child, {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_CHAR}), expected);
     ui.Run([&] { WinDestroyWindow(parent); });
+}
+
+namespace {
+MRESULT BluePainter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_PAINT) {
+        HPS hps = WinBeginPaint(hwnd, 0, nullptr);
+        RECTL r;
+        WinQueryWindowRect(hwnd, &r);
+        WinFillRect(hps, &r, CLR_BLUE);
+        WinEndPaint(hps);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+}  // namespace
+
+TEST_F(Messaging, AMovedChildsOldPlaceIsRepaintedByItsParent) {
+    UiThread ui;
+    HWND parent = 0, child = 0;
+    ui.Run([&] {
+        WinRegisterClass(0, "RED", RedPainter, 0, 0);
+        WinRegisterClass(0, "BLUE", BluePainter, 0, 0);
+        parent = WinCreateWindow(HWND_DESKTOP, "RED", "", 0, 100, 100, 200, 200, 0, HWND_TOP, 0, nullptr, nullptr);
+        child = WinCreateWindow(parent, "BLUE", "", WS_VISIBLE, 20, 20, 40, 30, 0, HWND_TOP, 1, nullptr, nullptr);
+        WinShowWindow(parent, TRUE);
+    });
+    ASSERT_TRUE(layer_testing::WaitIdle());
+    ASSERT_EQ(layer_testing::ScreenPixel(130, 130), 0x0000FFu) << "the child, blue";
+    ui.Run([&] { WinSetWindowPos(child, 0, 120, 120, 0, 0, SWP_MOVE); });
+    ASSERT_TRUE(layer_testing::WaitIdle());
+    EXPECT_EQ(layer_testing::ScreenPixel(130, 130), 0xFF0000u) << "where the child was, the parent again";
+    EXPECT_EQ(layer_testing::ScreenPixel(230, 230), 0x0000FFu) << "the child at its new place";
+    ui.Run([&] { WinDestroyWindow(parent); });
+}
+
+TEST_F(Messaging, OwnedWindowsAreDestroyedWithTheirOwner) {
+    UiThread ui;
+    HWND owner = 0, owned = 0, ownedChild = 0, other = 0;
+    ui.Run([&] {
+        owner = CreateRecorder(HWND_DESKTOP, 0, 0, 100, 100);
+        owned = WinCreateWindow(HWND_DESKTOP, "RECORDER", "", 0, 10, 10, 50, 50, owner, HWND_TOP, 0, nullptr, nullptr);
+        ownedChild = CreateRecorder(owned, 0, 0, 10, 10);
+        other = CreateRecorder(HWND_DESKTOP, 0, 0, 10, 10);
+    });
+    ASSERT_TRUE(owner && owned && ownedChild && other);
+    ClearSeen();
+    ui.Run([&] { WinDestroyWindow(owner); });
+    EXPECT_FALSE(WinIsWindow(0, owned)) << "the owned window went with its owner";
+    EXPECT_FALSE(WinIsWindow(0, ownedChild)) << "and its children with it";
+    EXPECT_EQ(Messages(owned, {WM_DESTROY}), std::vector<ULONG>{WM_DESTROY});
+    EXPECT_TRUE(WinIsWindow(0, other)) << "a window owned by none stays";
+    ui.Run([&] { WinDestroyWindow(other); });
+}
+
+TEST_F(Messaging, APendingSendFailsWhenTheReceiversQueueIsDestroyed) {
+    // The receiver is busy while the send arrives and destroys its queue
+    // without handling it: the sender, a thread without a queue of its own,
+    // gets a failure instead of waiting for ever.
+    HAB hab = 0;
+    HMQ hmq = 0;
+    HWND w = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    bool created = false, sendReturned = false;
+    MRESULT result = MRFROMLONG(1);
+    ERRORID error = 0;
+    std::thread receiver([&] {
+        hab = WinInitialize(0);
+        HMQ q = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "RECORDER", Recorder, 0, 0);
+        HWND created_w = CreateRecorder(HWND_OBJECT, 0, 0, 1, 1);
+        {
+            std::lock_guard<std::mutex> g(m);
+            hmq = q;
+            w = created_w;
+            created = true;
+        }
+        cv.notify_all();
+        // Busy until the send is queued here.
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(win::LayerLock());
+                if (!win::State().queues.Find(q)->sent.empty()) break;
+            }
+            std::this_thread::yield();
+        }
+        WinDestroyMsgQueue(q);
+        WinTerminate(hab);
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return created; });
+    }
+    std::thread sender([&] {
+        MRESULT r = WinSendMsg(w, WM_USER + 7, MPFROMLONG(1), 0);
+        ERRORID e = WinGetLastError(0);
+        std::lock_guard<std::mutex> g(m);
+        result = r;
+        error = e;
+        sendReturned = true;
+        cv.notify_all();
+    });
+    receiver.join();
+    bool returned;
+    {
+        std::unique_lock<std::mutex> lock(m);
+        returned = cv.wait_for(lock, std::chrono::seconds(20), [&] { return sendReturned; });
+    }
+    if (!returned) {
+        sender.detach();  // it waits for ever: fail without waiting with it
+        FAIL() << "the send to the destroyed queue was still waiting after 20 s";
+    }
+    sender.join();
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(error, PMERR_QUEUE_GONE);
+    EXPECT_EQ(Messages(w, {WM_USER + 7}), std::vector<ULONG>{}) << "never handled";
+}
+
+namespace {
+std::atomic<int> depth{0}, deepest{0};
+MRESULT Recurser(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_USER + 9) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    const int d = ++depth;
+    deepest = std::max(deepest.load(), d);
+    // Far deeper than any real chain of sends, not so deep that the stack
+    // would run out before this stops it.
+    MRESULT r = d < 1000 ? WinSendMsg(hwnd, msg, mp1, mp2) : MRFROMLONG(1);
+    --depth;
+    return r;
+}
+}  // namespace
+
+TEST_F(Messaging, SendsToItsOwnThreadAreCutOffAtTheRecursionCap) {
+    UiThread ui;
+    HWND w = 0;
+    MRESULT r = MRFROMLONG(7);
+    ui.Run([&] {
+        WinRegisterClass(0, "RECURSER", Recurser, 0, 0);
+        w = WinCreateWindow(HWND_OBJECT, "RECURSER", "", 0, 0, 0, 1, 1, 0, HWND_TOP, 0, nullptr, nullptr);
+        deepest = 0;
+        r = WinSendMsg(w, WM_USER + 9, 0, 0);
+    });
+    EXPECT_GT(deepest.load(), 50) << "ordinary nesting is allowed";
+    EXPECT_LT(deepest.load(), 1000) << "a send that sends itself without end is cut off";
+    EXPECT_EQ(r, nullptr) << "the cut-off send fails, and so the chain";
+    EXPECT_EQ(depth.load(), 0);
+    ui.Run([&] { WinDestroyWindow(w); });
 }
