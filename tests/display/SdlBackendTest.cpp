@@ -553,6 +553,19 @@ TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBa
     RECTL moved = sink_.rects().back().rect;
     EXPECT_EQ((std::vector<LONG>{moved.xLeft, moved.yBottom, moved.xRight, moved.yTop}),
               (std::vector<LONG>{200, layerH - 150 - 150, 400, layerH - 150}));
+
+    // Between two layer pixels, at X's (401, 301), it is where the layer
+    // puts it already: the layer's answer to the move leaves it there.
+    sink_.Clear();
+    ASSERT_EQ(testsupport::Xdotool({"windowmove", "--sync", std::to_string(ids[0]), "401", "301"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.rects().empty(); }));
+    moved = sink_.rects().back().rect;
+    EXPECT_EQ((std::vector<LONG>{moved.xLeft, moved.yTop}), (std::vector<LONG>{200, layerH - 150}));
+    backend_->SetNativeRect(5, moved);
+    backend_->Present(5, pixels.data(), w, h, RECTL{0, 0, w, h});
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.At(401 + 2 * w - 1, 301 + 2 * h - 1) == PatternAt(w - 1, h - 1); }))
+        << "the window stays at X's (401, 301)";
+    EXPECT_EQ(shot.At(401, 301), PatternAt(0, 0));
 }
 
 // No X server: Open says so at once instead of crashing or waiting, and a

@@ -59,6 +59,13 @@ SDL_HitTestResult NativeWindow::HitTestThunk(SDL_Window* window, const SDL_Point
 
 void NativeWindow::SetRect(const SDL_Rect& rect) {
     SDL_Rect next{rect.x, rect.y, std::max(rect.w, 1), std::max(rect.h, 1)};
+    // On a scaled screen the desktop may have put the window between two
+    // of the layer's pixels; where it stands is then already the place the
+    // layer asks for, and moving it back would fight a drag.
+    if (FloorDiv(next.x, scale_) == FloorDiv(rect_.x, scale_) && FloorDiv(next.y, scale_) == FloorDiv(rect_.y, scale_)) {
+        next.x = rect_.x;
+        next.y = rect_.y;
+    }
     if (next.x != rect_.x || next.y != rect_.y) SDL_SetWindowPosition(window_, next.x, next.y);
     if (next.w != rect_.w || next.h != rect_.h) {
         SDL_SetWindowSize(window_, next.w, next.h);
