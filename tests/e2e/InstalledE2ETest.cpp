@@ -98,8 +98,12 @@ protected:
     // folders that hold nothing (a moxtii package installed on this machine
     // must not answer for the prefix).
     Launch Installed() const {
-        return Launch{(prefix_ / "bin/moxtii").string(), (root_ / "cwd").string(),
-                      {"XDG_DATA_HOME=" + (root_ / "nodata").string(), "XDG_DATA_DIRS=" + (root_ / "nodata").string()}};
+        Launch launch;
+        launch.program = (prefix_ / "bin/moxtii").string();
+        launch.workingDir = (root_ / "cwd").string();
+        launch.environment = {"XDG_DATA_HOME=" + (root_ / "nodata").string(),
+                              "XDG_DATA_DIRS=" + (root_ / "nodata").string()};
+        return launch;
     }
 
     testsupport::Xvfb server_;
