@@ -528,11 +528,7 @@ void Create(HWND hwnd, const MENUDEF* def) {
 }
 
 MRESULT CopyText(const std::string& text, USHORT size, PSZ buffer) {
-    if (!buffer || size == 0) return MRFROMLONG(0);
-    size_t n = std::min<size_t>(text.size(), size - 1u);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-    return MRFROMLONG(static_cast<ULONG>(n));
+    return MRFROMLONG(win::CopyToBuffer(text, size, buffer));
 }
 
 MRESULT ItemMessage(const std::shared_ptr<MenuState>& s, ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <strings.h>
 
+#include "win/Win.h"
+
 namespace stddlg {
 
 namespace {
@@ -419,12 +421,8 @@ void FontDialog::WriteChoice(LONG result) {
     FATTRS attrs = current_;
     attrs.usRecordLength = sizeof(FATTRS);
     record_->fAttrs = attrs;
-    if (record_->pszFamilyname && record_->usFamilyBufLen > 0) {
-        const std::string family = family_ ? family_->name : std::string(attrs.szFacename, strnlen(attrs.szFacename, FACESIZE));
-        const size_t n = std::min<size_t>(family.size(), record_->usFamilyBufLen - 1u);
-        std::memcpy(record_->pszFamilyname, family.data(), n);
-        record_->pszFamilyname[n] = 0;
-    }
+    const std::string family = family_ ? family_->name : std::string(attrs.szFacename, strnlen(attrs.szFacename, FACESIZE));
+    win::CopyToBuffer(family, record_->usFamilyBufLen, record_->pszFamilyname);
     const FONTMETRICS fm = FontCatalog::Measure(attrs);
     record_->fxPointSize = static_cast<FIXED>(std::lround(points_ * 65536.0));
     record_->flStyle = attrs.fsSelection;
