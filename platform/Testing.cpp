@@ -2,6 +2,7 @@
 // waits and snapshots.
 #include "api/testing.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -70,6 +71,10 @@ void InjectWheel(LONG x, LONG y, LONG notches, ULONG kcModifiers) {
 
 void InjectSidewaysWheel(LONG x, LONG y, LONG notches) {
     if (auto* s = Sink()) s->OnMouseWheel(x, y, notches, true, 0);
+}
+
+void InjectFocus(HWND topLevel, bool gained) {
+    if (auto* s = Sink()) s->OnFocus(topLevel, gained);
 }
 
 bool WaitIdle(int timeoutMs) {
@@ -157,6 +162,18 @@ MessageBoxInfo CurrentMessageBox() {
         }
     }
     return info;
+}
+
+namespace {
+std::atomic<void (*)(const ObservedMessage&)> testObserver{nullptr};
+void ForwardObserved(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted) {
+    if (auto o = testObserver.load()) o(ObservedMessage{hwnd, msg, mp1, mp2, posted});
+}
+}  // namespace
+
+void ObserveMessages(void (*observer)(const ObservedMessage& message)) {
+    testObserver.store(observer);
+    win::SetMessageObserver(observer ? &ForwardObserved : nullptr);
 }
 
 void ResetLayer() { win::ResetForTests(); }

@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils
   dpkg-dev
   x11-xserver-utils
+  openbox
 )
 
 missing=()

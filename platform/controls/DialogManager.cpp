@@ -161,9 +161,12 @@ ULONG WinProcessDlg(HWND dialog) {
     }
     if (auto s = DialogFrame::StateOf(dialog)) s->loop = loop.outer;
     if (disabled && WinIsWindow(0, ownerFrame)) WinEnableWindow(ownerFrame, TRUE);
-    if (ownerFrame && WinIsWindow(0, ownerFrame)) {
-        HWND active = WinQueryActiveWindow(HWND_DESKTOP);
-        if (!active || active == dialog || !WinIsWindowVisible(active)) WinSetActiveWindow(HWND_DESKTOP, ownerFrame);
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    if (!active || active == dialog || !WinIsWindowVisible(active)) {
+        // Back to the window that was active before the dialog, else to its owner.
+        HWND back = win::ActiveBefore(dialog);
+        if (!back && ownerFrame && WinIsWindow(0, ownerFrame)) back = ownerFrame;
+        if (back) WinSetActiveWindow(HWND_DESKTOP, back);
     }
     if (quit) {
         win::RepostQuit();
@@ -193,8 +196,10 @@ BOOL WinDismissDlg(HWND dialog, ULONG result) {
     bool wasActive = WinQueryActiveWindow(HWND_DESKTOP) == dialog;
     WinShowWindow(dialog, FALSE);
     if (!modal && wasActive) {
+        HWND back = win::ActiveBefore(dialog);
         HWND ownerFrame = OwnerFrameOf(dialog);
-        if (ownerFrame && WinIsWindowEnabled(ownerFrame)) WinSetActiveWindow(HWND_DESKTOP, ownerFrame);
+        if (!back && ownerFrame && WinIsWindowEnabled(ownerFrame)) back = ownerFrame;
+        if (back) WinSetActiveWindow(HWND_DESKTOP, back);
     }
     // The modal loop may be waiting in WinGetMsg (the dismissal came in a
     // sent message, or from another thread): it wakes to see that it is over.

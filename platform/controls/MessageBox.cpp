@@ -244,10 +244,15 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, ULONG styl
         boxes.erase(box);
     }
     if (disabled) WinEnableWindow(ownerFrame, TRUE);
+    // The activation goes back to the window that was active before the
+    // box (a dialog that asked for it), else to the owner.
+    HWND back = win::ActiveBefore(box);
+    if (!back) back = ownerFrame;
     WinDestroyWindow(box);
-    if (ownerFrame && WinIsWindow(0, ownerFrame)) {
-        WinSetActiveWindow(HWND_DESKTOP, ownerFrame);
-        if (previousFocus && WinIsWindow(0, previousFocus)) WinSetFocus(HWND_DESKTOP, previousFocus);
+    if (back && WinIsWindow(0, back)) {
+        WinSetActiveWindow(HWND_DESKTOP, back);
+        if (previousFocus && WinIsWindow(0, previousFocus) && win::TopLevelOf(previousFocus) == back)
+            WinSetFocus(HWND_DESKTOP, previousFocus);
     }
     if (quit) {
         // The thread is ending: leave WM_QUIT for the loop outside this one.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/base.h"
 
@@ -40,7 +41,9 @@ public:
     virtual void OnCloseRequest(ULONG windowId) = 0;
     // The desktop moved or resized a native window (screen rectangle).
     virtual void OnWindowRect(ULONG windowId, const RECTL& rect) = 0;
-    // The desktop gave or took the keyboard focus of a native window.
+    // The desktop gave a native window the keyboard focus, or took it from
+    // the program (to another program's window: a move between two of the
+    // program's windows reports the gain alone).
     virtual void OnFocus(ULONG windowId, bool gained) = 0;
     // Window coordinates (origin bottom left of the native window).
     virtual HitArea HitTest(ULONG windowId, LONG x, LONG y) = 0;
@@ -68,6 +71,13 @@ public:
     virtual std::string GetClipboardText() = 0;
     // The desktop's minimize of a native window (the layer keeps its state).
     virtual void MinimizeNativeWindow(ULONG windowId) { (void)windowId; }
+    // The window belongs to ownerId's window (0: to none) and stays above
+    // it; dialog: it is a dialog or message box.
+    virtual void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) { (void)windowId, (void)ownerId, (void)dialog; }
+    // The layer's z-order of its top-level windows, top first. A desktop
+    // without a window manager is stacked this way; with one, the owners
+    // given by SetNativeOwner keep each window above its owner.
+    virtual void StackNativeWindows(const std::vector<ULONG>& topFirst) { (void)topFirst; }
 };
 
 // Opens the backend chosen for this process: headless when a test asked

@@ -220,6 +220,7 @@ void HelpInstance::Disassociate() {
 
 HelpWindow& HelpInstance::Window() {
     if (!window_) window_ = std::make_unique<HelpWindow>(&library_, windowTitle_, showPanelId_);
+    window_->SetOwner(frame_);
     return *window_;
 }
 

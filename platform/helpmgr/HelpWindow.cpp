@@ -247,7 +247,13 @@ void HelpWindow::OpenListSelection() {
     if (panel) ShowPanel(static_cast<USHORT>(panel));
 }
 
+void HelpWindow::SetOwner(HWND owner) {
+    owner_ = owner;
+    if (frame_ && WinQueryWindow(frame_, QW_OWNER) != owner_) WinSetOwner(frame_, owner_);
+}
+
 void HelpWindow::Raise() {
+    if (WinQueryWindow(frame_, QW_OWNER) != owner_) WinSetOwner(frame_, owner_);
     bool shown = WinIsWindowVisible(frame_);
     if (!shown) {
         HWND active = WinQueryActiveWindow(HWND_DESKTOP);

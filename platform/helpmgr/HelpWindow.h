@@ -46,6 +46,9 @@ public:
     void Back();
     // Hides the window.
     void Close();
+    // The window it belongs to (the application's frame): the help window
+    // stays above it.
+    void SetOwner(HWND owner);
 
     HelpWindowInfo Info() const;
 
@@ -86,6 +89,7 @@ private:
     HelpTextPane* pane_ = nullptr;   // the text (owned by its window)
     bool placed_ = false;            // the frame has had its first size and place
     HWND previousActive_ = 0;        // active before the window was shown
+    HWND owner_ = 0;                 // the frame it belongs to, 0 for none
     Place current_;                  // what is shown
     std::vector<Place> history_;     // what was shown before, latest last
     std::vector<std::unique_ptr<Panel>> missing_;  // pages made for panels the library lacks

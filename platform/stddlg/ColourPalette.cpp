@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "gpi/Gpi.h"
+#include "win/Win.h"
 
 namespace stddlg {
 
@@ -69,7 +70,10 @@ HWND ColourPalette::Open(HWND owner) {
         if (paletteFrame && !WinIsWindow(0, paletteFrame)) paletteFrame = paletteClient = 0;
         open = paletteFrame;
     }
+    // The palette belongs to the frame that opened it and stays above it.
+    HWND ownerFrame = owner ? win::TopLevelOf(owner) : 0;
     if (open) {
+        WinSetOwner(open, ownerFrame);
         WinSetWindowPos(open, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
         return open;
     }
@@ -79,6 +83,7 @@ HWND ColourPalette::Open(HWND owner) {
     HWND client = 0;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClass, "Colour Palette", 0, 0, 0, &client);
     if (!frame) return 0;
+    WinSetOwner(frame, ownerFrame);
     {
         std::lock_guard<std::mutex> g(paletteLock);
         paletteFrame = frame;

@@ -95,9 +95,25 @@ public:
     }
     void OnFocus(ULONG windowId, bool gained) override {
         std::lock_guard<std::mutex> g(LayerLock());
+        LayerState& s = State();
         Window* w = FindWindowLocked(windowId);
-        if (!w || !gained || State().active == windowId || w->cls->name == "#4") return;
-        PostLocked(w->queue, w->hwnd, WM_LAYER_ACTIVATE, 0, 0);
+        if (!w || w->cls->name == "#4") return;
+        if (!gained) {
+            // The keyboard left the program: its active window hears of it.
+            pending_ = 0;
+            if (Window* a = FindWindowLocked(s.active)) PostLocked(a->queue, a->hwnd, WM_LAYER_DEACTIVATE, 0, 0);
+            return;
+        }
+        // A disabled window's keyboard goes to the window it owns on top
+        // (its modal dialog or box); that one is activated instead.
+        Window* target = w;
+        if (!EnabledLocked(w)) {
+            if (Window* t = TopmostEnabledOwnedLocked(w)) target = t;
+        }
+        if (s.active == target->hwnd && target == w && !pending_) return;
+        // Keys that come before the activation is done go where it leads.
+        pending_ = target->hwnd;
+        PostLocked(target->queue, target->hwnd, WM_LAYER_ACTIVATE, 0, 0);
     }
     display::HitArea HitTest(ULONG windowId, LONG x, LONG y) override {
         std::lock_guard<std::mutex> g(LayerLock());
@@ -142,12 +158,19 @@ public:
     }
 
     POINTL pointer_{0, 0};
+    HWND pending_ = 0;  // the window the display gave the focus, until the layer has activated it
 
 private:
     void KeyLocked(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) {
         LayerState& s = State();
         Window* w = FindWindowLocked(s.focus);
         if (!w) w = FindWindowLocked(s.active);
+        // The display moved the keyboard and the layer has not yet followed:
+        // the key belongs to the window now taking it.
+        if (Window* p = FindWindowLocked(pending_); p && p->hwnd != s.active) {
+            Window* f = FindWindowLocked(p->lastFocus);
+            w = (f && TopLevelLocked(f) == p) ? f : p;
+        }
         if (!w || !EnabledLocked(w)) return;
         ULONG fs = (kc & (KC_SHIFT | KC_CTRL | KC_ALT)) | KC_SCANCODE;
         if (vk) fs |= KC_VIRTUALKEY;
@@ -179,7 +202,18 @@ private:
         } else {
             w = WindowAtLocked(x, y, &wx, &wy);
         }
-        if (!w || (!EnabledLocked(w) && !s.capture)) return;
+        if (!w) return;
+        if (!EnabledLocked(w) && !s.capture) {
+            // A press on a window that a modal dialog or box disables
+            // activates that dialog or box.
+            bool press = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||
+                         msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DBLCLK || msg == WM_BUTTON3DBLCLK;
+            Window* top = TopLevelLocked(w);
+            if (press && top->cls->name != "#4") {
+                if (Window* t = TopmostEnabledOwnedLocked(top)) PostLocked(t->queue, t->hwnd, WM_LAYER_ACTIVATE, 0, 0);
+            }
+            return;
+        }
         PostLocked(w->queue, w->hwnd, msg, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
                    MPFROM2SHORT(0, static_cast<USHORT>(kc)));
     }
@@ -237,6 +271,33 @@ void SetClipboardText(const std::string& utf8) {
 std::string GetClipboardText() { return backend ? backend->GetClipboardText() : std::string(); }
 
 void SetFocusInternal(HWND hwnd) { WinSetFocus(HWND_DESKTOP, hwnd); }
+
+void ActivateFromDisplay(HWND hwnd) {
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        if (TheRouter().pending_ == hwnd) TheRouter().pending_ = 0;
+    }
+    WinSetActiveWindow(HWND_DESKTOP, hwnd);
+}
+
+void DeactivateFromDisplay(HWND hwnd) {
+    HWND focus;
+    {
+        std::lock_guard<std::mutex> g(LayerLock());
+        LayerState& s = State();
+        // The program got the keyboard back meanwhile, or moved on.
+        if (s.active != hwnd || TheRouter().pending_) return;
+        s.active = 0;
+        focus = s.focus;
+        Window* f = FindWindowLocked(focus);
+        if (f && TopLevelLocked(f)->hwnd != hwnd) focus = 0;
+        if (focus) s.focus = 0;
+    }
+    WinSendMsg(hwnd, WM_ACTIVATE, MPFROMLONG(FALSE), 0);
+    // The focus window lets go (an open menu closes); the window keeps it
+    // as its last focus for when the program is active again.
+    if (focus && WinIsWindow(0, focus)) WinSendMsg(focus, WM_SETFOCUS, 0, MPFROMLONG(FALSE));
+}
 void ActivateInternal(HWND topLevel) { WinSetActiveWindow(HWND_DESKTOP, topLevel); }
 
 MRESULT DefaultMouse(HWND hwnd, ULONG, MPARAM, MPARAM) {
@@ -289,13 +350,24 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
         LayerState& s = State();
         Window* w = TopLevelLocked(WindowOrErrorLocked(hwnd));
         if (!w) return FALSE;
+        // A disabled window never becomes active: the window it owns on
+        // top (its modal dialog or box) does, or nothing changes.
+        if (w->style & WS_DISABLED) {
+            w = TopmostEnabledOwnedLocked(w);
+            if (!w) return FALSE;
+        }
         top = w->hwnd;
         prev = s.active;
-        // Raise to the top of the z-order, with the display's window.
+        TheRouter().pending_ = 0;
+        if (prev != top) w->previousActive = prev;
+        // Raise to the top of the z-order with its owners and the windows
+        // they own (each above its owner), and the display's windows with it.
         auto& list = s.topLevels;
         list.erase(std::remove(list.begin(), list.end(), w), list.end());
         list.insert(list.begin(), w);
+        PlaceWithOwnedLocked(RootOwnerLocked(w), true);
         if (w->native && Backend()) Backend()->RaiseNativeWindow(top, true);
+        RestackNativeLocked();
         s.active = top;
         focus = (w->lastFocus && FindWindowLocked(w->lastFocus)) ? w->lastFocus : top;
         // Keep the focus where it is if it already lies inside this window.

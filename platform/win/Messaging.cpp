@@ -6,6 +6,7 @@
 // other threads send to this one. A wait ends with failure when the
 // receiving queue goes away, never by hanging.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "win/Win.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr int kMaxSendDepth = 200;
 
 thread_local MessageQueue* threadQueue = nullptr;
+
+std::atomic<MessageObserver> observer{nullptr};
+
+void Observe(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted) {
+    if (MessageObserver o = observer.load(std::memory_order_acquire)) o(hwnd, msg, mp1, mp2, posted);
+}
 
 // A thread that ends without destroying its queue still takes its windows
 // and its queue with it, so that nothing sent to them waits forever and no
@@ -43,6 +50,7 @@ void HandleSentLocked(std::unique_lock<std::mutex>& lock, MessageQueue* q) {
     if (m->msg == WM_LAYER_DESTROY) {
         r = WinDestroyWindow(m->hwnd) ? MRFROMLONG(1) : nullptr;
     } else if (proc) {
+        Observe(m->hwnd, m->msg, m->mp1, m->mp2, false);
         r = proc(m->hwnd, m->msg, m->mp1, m->mp2);
     }
     lock.lock();
@@ -135,6 +143,7 @@ MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         PFNWP proc = w->proc;
         ++self->sendDepth;
         lock.unlock();
+        Observe(hwnd, msg, mp1, mp2, false);
         MRESULT r = proc(hwnd, msg, mp1, mp2);
         lock.lock();
         --self->sendDepth;
@@ -209,6 +218,8 @@ bool WaitThreadHandlingSends(TID tid) {
         }
     }
 }
+
+void SetMessageObserver(MessageObserver o) { observer.store(o, std::memory_order_release); }
 
 void RepostQuit() {
     std::lock_guard<std::mutex> g(LayerLock());
@@ -371,6 +382,7 @@ MRESULT WinDispatchMsg(HAB, const QMSG* qmsg) {
         }
         proc = w->proc;
     }
+    Observe(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2, true);
     return proc(qmsg->hwnd, qmsg->msg, qmsg->mp1, qmsg->mp2);
 }
 
@@ -464,7 +476,12 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_LAYER_ACTIVATE:
-        WinSetActiveWindow(HWND_DESKTOP, hwnd);
+        // The display moved the focus here: a window that a modal one
+        // disables passes the activation to that one.
+        ActivateFromDisplay(hwnd);
+        return 0;
+    case WM_LAYER_DEACTIVATE:
+        DeactivateFromDisplay(hwnd);
         return 0;
     case WM_LAYER_MINIMIZED:
         WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);

@@ -135,11 +135,25 @@ void SyncNativeLocked(Window* top) {
         bool popup = top->cls->name == "#4";
         b->CreateNativeWindow(top->hwnd, r, popup, top->text);
         top->native = true;
+        SetNativeOwnerLocked(top);
+        // Windows that it owns and that were shown before it now have
+        // their owner on the display.
+        for (Window* t : State().topLevels)
+            if (t->native && t != top && OwnerTopLocked(t) == top) SetNativeOwnerLocked(t);
+        RestackNativeLocked();
         b->ShowNativeWindow(top->hwnd, true);
         return;
     }
     b->SetNativeRect(top->hwnd, r);
     b->ShowNativeWindow(top->hwnd, (top->style & WS_VISIBLE) != 0);
+}
+
+void SetNativeOwnerLocked(Window* top) {
+    display::Backend* b = Backend();
+    if (!b || !top->native || top->cls->name == "#4") return;
+    Window* o = OwnerTopLocked(top);
+    bool dialog = top->cls->name == "#DialogFrame" || top->cls->name == "#MessageBox";
+    b->SetNativeOwner(top->hwnd, (o && o->native) ? o->hwnd : 0, dialog);
 }
 
 void DestroyNativeLocked(Window* top) {

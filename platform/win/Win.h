@@ -26,6 +26,7 @@ enum : ULONG {
     WM_LAYER_ACTIVATE = 0x0F02,    // the desktop gave a top-level window the focus
     WM_LAYER_DESTROY = 0x0F03,     // destroy this window on its own thread
     WM_LAYER_MINIMIZED = 0x0F04,   // the desktop minimized a top-level window
+    WM_LAYER_DEACTIVATE = 0x0F05,  // the keyboard left the program while this window was active
 };
 
 std::mutex& LayerLock();
@@ -45,6 +46,11 @@ bool IsEffectivelyEnabled(HWND hwnd);
 // bufferSize - 1 characters and a NUL. Returns the characters copied (0 for
 // no buffer). Every call that hands out a string does it this way.
 LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer);
+
+// The window that was active before a top-level window was activated, if
+// it is still shown and enabled and not one that window owns: where the
+// activation goes back when that window closes. 0 when none.
+HWND ActiveBefore(HWND topLevel);
 
 // The window's class name and the stored text.
 std::string ClassName(HWND hwnd);
@@ -83,6 +89,12 @@ bool WaitThreadHandlingSends(TID tid);
 
 // A modal loop that ended on WM_QUIT leaves it for the loop outside.
 void RepostQuit();
+
+// Tests: sees every message as a procedure is about to get it, on the
+// receiving thread (posted: taken from the queue and dispatched; else
+// sent). Null: none. Set while no message moves.
+using MessageObserver = void (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, bool posted);
+void SetMessageObserver(MessageObserver observer);
 
 // Tests: drop every window, queue and class registration.
 void ResetForTests();

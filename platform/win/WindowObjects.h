@@ -132,6 +132,7 @@ struct Window {
     std::unique_ptr<gpi::Surface> surface;  // top-level windows: the pixels
     bool native = false;                 // top-level windows: the display has a native window
     HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
+    HWND previousActive = 0;             // top-level windows: the window active before this one was activated
     bool destroyed = false;              // WM_DESTROY has been sent
     bool object = false;                 // a child of HWND_OBJECT: never shown, not a top-level window
     RECTL restoreRect{};                 // frames: the rectangle to restore after maximize
@@ -173,6 +174,22 @@ void PresentLocked(Window* top, const RECTL& rect);
 // Native windows follow their top-level windows.
 void SyncNativeLocked(Window* top);
 void DestroyNativeLocked(Window* top);
+// Tells the display whose window a top-level window's native window is.
+void SetNativeOwnerLocked(Window* top);
+// Owners and z-order of top-level windows. A top-level window's owner is
+// the top-level window that holds its owner window; windows it owns, and
+// theirs, always stack above it.
+Window* OwnerTopLocked(Window* w);
+bool OwnsLocked(const Window* owner, const Window* w);  // w's chain of owners reaches owner
+Window* RootOwnerLocked(Window* w);  // the last of w's chain of owners (w when it has none)
+// The shown, enabled window on top that w owns (directly or not), or null:
+// what takes the activation in place of a disabled w.
+Window* TopmostEnabledOwnedLocked(Window* w);
+// Puts w, with the windows it owns above it, at the top of the z-order
+// (or where w now stands in it, when toTop is false).
+void PlaceWithOwnedLocked(Window* w, bool toTop);
+// Tells the display the z-order of the top-level windows.
+void RestackNativeLocked();
 // Input hooks of the focus and activation logic.
 // The milliseconds of the monotonic clock: every message's time stamp.
 ULONG NowMs();
@@ -183,6 +200,10 @@ void StoreWindowText(HWND hwnd, PCSZ text);
 // The default procedure's answers to WM_PAINT and to the mouse messages.
 MRESULT DefaultPaint(HWND hwnd);
 MRESULT DefaultMouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The default answers to the display's moving the keyboard to a window
+// (WM_LAYER_ACTIVATE) and away from the program (WM_LAYER_DEACTIVATE).
+void ActivateFromDisplay(HWND hwnd);
+void DeactivateFromDisplay(HWND hwnd);
 
 void SetFocusInternal(HWND hwnd);
 void ActivateInternal(HWND topLevel);

@@ -95,6 +95,79 @@ RECTL RectInTopLevelLocked(Window* w) {
     return RECTL{x, y, x + w->cx, y + w->cy};
 }
 
+Window* OwnerTopLocked(Window* w) {
+    if (!w || w->parent || !w->owner) return nullptr;
+    Window* o = TopLevelLocked(FindWindowLocked(w->owner));
+    return (o && o != w && !o->object) ? o : nullptr;
+}
+
+bool OwnsLocked(const Window* owner, const Window* w) {
+    // A chain of owners is short; the cap keeps a cycle from looping.
+    Window* o = OwnerTopLocked(const_cast<Window*>(w));
+    for (int i = 0; o && i < 64; ++i, o = OwnerTopLocked(o))
+        if (o == owner) return true;
+    return false;
+}
+
+Window* RootOwnerLocked(Window* w) {
+    Window* root = w;
+    for (int i = 0; i < 64; ++i) {
+        Window* o = OwnerTopLocked(root);
+        if (!o) break;
+        root = o;
+    }
+    return root;
+}
+
+Window* TopmostEnabledOwnedLocked(Window* w) {
+    for (Window* t : State().topLevels) {
+        if (t == w || t->cls->name == "#4" || !IsShowingLocked(t) || (t->style & WS_DISABLED)) continue;
+        if (OwnsLocked(w, t)) return t;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// w and what it owns, top first, each owned window above its owner and
+// the owned windows of one owner in their present order.
+void CollectGroupLocked(Window* w, std::vector<Window*>& out) {
+    if (std::find(out.begin(), out.end(), w) != out.end()) return;
+    for (Window* t : State().topLevels)
+        if (OwnerTopLocked(t) == w) CollectGroupLocked(t, out);
+    out.push_back(w);
+}
+
+}  // namespace
+
+void PlaceWithOwnedLocked(Window* w, bool toTop) {
+    auto& list = State().topLevels;
+    if (std::find(list.begin(), list.end(), w) == list.end()) return;
+    std::vector<Window*> group;
+    CollectGroupLocked(w, group);
+    // The group goes where w stands now, without the members above it.
+    size_t at = 0;
+    if (!toTop) {
+        for (Window* t : list) {
+            if (t == w) break;
+            if (std::find(group.begin(), group.end(), t) == group.end()) ++at;
+        }
+    }
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](Window* t) { return std::find(group.begin(), group.end(), t) != group.end(); }),
+               list.end());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), group.begin(), group.end());
+}
+
+void RestackNativeLocked() {
+    display::Backend* b = Backend();
+    if (!b) return;
+    std::vector<ULONG> order;
+    for (Window* t : State().topLevels)
+        if (t->native) order.push_back(t->hwnd);
+    b->StackNativeWindows(order);
+}
+
 bool RegisterSystemClass(PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords) {
     std::lock_guard<std::mutex> g(LayerLock());
     auto c = std::make_unique<WindowClass>();
@@ -143,6 +216,16 @@ LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer) {
     std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
     return n;
+}
+
+HWND ActiveBefore(HWND topLevel) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    Window* w = FindWindowLocked(topLevel);
+    Window* before = w ? FindWindowLocked(w->previousActive) : nullptr;
+    if (!before || before == w || before->parent || !IsShowingLocked(before) || (before->style & WS_DISABLED) ||
+        OwnsLocked(w, before))
+        return 0;
+    return before->hwnd;
 }
 
 std::string ClassName(HWND hwnd) {
@@ -239,6 +322,10 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
             if (bi != list.end()) pos = bi + 1;
         }
         list.insert(pos, w);
+        // A window is never created below its owner.
+        if (!p && !w->object) {
+            if (OwnerTopLocked(w) && insertBehind != HWND_TOP && insertBehind != 0) PlaceWithOwnedLocked(RootOwnerLocked(w), false);
+        }
         if (presParams) {
             auto* pp = static_cast<const PRESPARAMS*>(presParams);
             const BYTE* cur = reinterpret_cast<const BYTE*>(pp->aparam);
@@ -295,10 +382,14 @@ BOOL WinDestroyWindow(HWND hwnd) {
     if (!w) return TRUE;
     LayerState& s = State();
     if (s.active == hwnd) {
-        // The activation passes to the owner's window, or else to the top
-        // shown window, as on a desktop.
-        Window* o = TopLevelLocked(FindWindowLocked(w->owner));
-        if (o && o != w && IsShowingLocked(o)) nextActive = o->hwnd;
+        // The activation goes back to the window that was active before
+        // this one, or else passes to the owner's window, or else to the
+        // top shown window, as on a desktop.
+        Window* before = FindWindowLocked(w->previousActive);
+        if (before && before != w && !before->parent && IsShowingLocked(before) && !OwnsLocked(w, before))
+            nextActive = before->hwnd;
+        Window* o = OwnerTopLocked(w);
+        if (!nextActive && o && IsShowingLocked(o)) nextActive = o->hwnd;
         for (Window* t : s.topLevels)
             if (!nextActive && t != w && IsShowingLocked(t) && t->cls->name != "#4") nextActive = t->hwnd;
     }
@@ -433,6 +524,14 @@ BOOL WinSetOwner(HWND hwnd, HWND newOwner) {
     Window* w = WindowOrErrorLocked(hwnd);
     if (!w) return FALSE;
     w->owner = newOwner;
+    if (!w->parent && w->native) {
+        SetNativeOwnerLocked(w);
+        // It stacks above its new owner.
+        if (OwnerTopLocked(w)) {
+            PlaceWithOwnedLocked(RootOwnerLocked(w), false);
+            RestackNativeLocked();
+        }
+    }
     return TRUE;
 }
 
@@ -589,6 +688,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             }
             list.insert(pos, w);
             if (w->parent) InvalidateAllLocked(w);
+            if (!w->parent) {
+                // What it owns moves with it, and it stays above its owner:
+                // the whole family moves, w on top among its fellows.
+                PlaceWithOwnedLocked(RootOwnerLocked(w), insertBehind == HWND_TOP);
+                RestackNativeLocked();
+            }
         }
         if (!w->parent && (sized || moved || (flags & SWP_ZORDER))) SyncNativeLocked(w);
         if (!w->parent && (flags & SWP_ZORDER) && w->native && Backend() && insertBehind == HWND_TOP)

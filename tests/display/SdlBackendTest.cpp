@@ -409,8 +409,10 @@ TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {
     ASSERT_TRUE(WaitUntil([&] { return sink_.focus().back() == FocusRecord{10, true}; }));
     std::vector<FocusRecord> focus = sink_.focus();
     ASSERT_GE(focus.size(), 2u);
+    // The keyboard moved between two of the program's windows: a gain, and
+    // no loss, which means the keyboard left the program.
     EXPECT_EQ(std::vector<FocusRecord>(focus.end() - 2, focus.end()),
-              (std::vector<FocusRecord>{{11, false}, {10, true}}));
+              (std::vector<FocusRecord>{{11, true}, {10, true}}));
 
     // A came to the top over B; the menu is still above A.
     Screenshot shot;

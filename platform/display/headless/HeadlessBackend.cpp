@@ -62,6 +62,31 @@ void HeadlessBackend::RaiseNativeWindow(ULONG id, bool) {
     order_.insert(order_.begin(), id);
 }
 
+void HeadlessBackend::SetNativeOwner(ULONG id, ULONG owner, bool dialog) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    it->second.owner = owner;
+    it->second.dialog = dialog;
+}
+
+void HeadlessBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<ULONG> order;
+    for (ULONG id : topFirst)
+        if (windows_.count(id) && std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+    for (ULONG id : order_)
+        if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
+    order_ = std::move(order);
+}
+
+ULONG HeadlessBackend::NativeOwner(ULONG id, bool* dialog) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    if (dialog) *dialog = it != windows_.end() && it->second.dialog;
+    return it == windows_.end() ? 0 : it->second.owner;
+}
+
 void HeadlessBackend::Present(ULONG id, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) {
     std::lock_guard<std::mutex> g(lock_);
     auto it = windows_.find(id);

@@ -24,6 +24,8 @@ public:
     void ShowNativeWindow(ULONG windowId, bool show) override;
     void SetNativeTitle(ULONG windowId, const std::string& utf8Title) override;
     void RaiseNativeWindow(ULONG windowId, bool activate) override;
+    void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
+    void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -35,6 +37,8 @@ public:
     std::string NativeTitle(ULONG windowId);
     // The window ids that are shown, top of the z-order first.
     std::vector<ULONG> ShownWindows();
+    // The owner a window was given (0 for none) and whether it is a dialog.
+    ULONG NativeOwner(ULONG windowId, bool* dialog = nullptr);
 
 private:
     struct NativeWindow {
@@ -42,6 +46,8 @@ private:
         bool shown = false;          // shown by the layer
         bool popup = false;          // stays above the others
         std::string title;           // the native title
+        ULONG owner = 0;             // SetNativeOwner's owner
+        bool dialog = false;         // and whether it is a dialog
         LONG width = 0, height = 0;  // size of the pixel copy
         std::vector<uint32_t> pixels;  // what was presented, top row first
     };

@@ -46,6 +46,13 @@ public:
     SDL_Window* window() const { return window_; }
     Uint32 sdlId() const { return sdlId_; }
     StagingBuffer& staging() { return *staging_; }
+    // The layer's owner window of this one (0: none) and whether it is a dialog.
+    ULONG ownerId() const { return ownerId_; }
+    bool dialog() const { return dialog_; }
+    void SetOwner(ULONG ownerId, bool dialog) {
+        ownerId_ = ownerId;
+        dialog_ = dialog;
+    }
 
     void SetRect(const SDL_Rect& rect);
     void Show(bool show);
@@ -75,6 +82,8 @@ private:
     bool shown_ = false;                      // mapped on the screen
     SDL_Rect rect_{0, 0, 0, 0};               // where it is now, as SDL counts
     int scale_ = 1;                           // screen pixels per layer pixel
+    ULONG ownerId_ = 0;                       // the owner's window id, 0 for none
+    bool dialog_ = false;                     // a dialog or message box
 };
 
 }  // namespace display::sdl

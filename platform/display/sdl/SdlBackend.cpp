@@ -132,8 +132,12 @@ void SdlBackend::CreateNativeWindow(ULONG windowId, const RECTL& screenRect, boo
         auto window = std::make_unique<NativeWindow>(windowId, popup, staging, scale_);
         // The hit test hands moves and sizes to the window manager; with
         // none, nobody would do them and the click would be lost.
-        if (window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_, desktop_.get()))
-            windows_[windowId] = std::move(window);
+        if (!window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_, desktop_.get()))
+            return;
+        windows_[windowId] = std::move(window);
+        // Windows given this one as owner before it existed now name it.
+        for (auto& [id, other] : windows_)
+            if (other->ownerId() == windowId) ApplyOwner(*other);
     });
 }
 
@@ -175,6 +179,7 @@ void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
         if (!show) return;
         bool activate = activateWhenShown_.erase(windowId) > 0;
         if (activate || !w->popup()) Raise(*w, activate);
+        else Restack();
     });
 }
 
@@ -194,6 +199,22 @@ void SdlBackend::RaiseNativeWindow(ULONG windowId, bool activate) {
             return;
         }
         Raise(*w, activate);
+    });
+}
+
+void SdlBackend::SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) {
+    Post([this, windowId, ownerId, dialog] {
+        if (NativeWindow* w = Find(windowId)) {
+            w->SetOwner(ownerId, dialog);
+            ApplyOwner(*w);
+        }
+    });
+}
+
+void SdlBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
+    Post([this, topFirst] {
+        stacking_ = topFirst;
+        Restack();
     });
 }
 
@@ -320,6 +341,7 @@ void SdlBackend::Shutdown() {
     windows_.clear();
     dirty_.clear();
     activateWhenShown_.clear();
+    stacking_.clear();
     desktop_.reset();
     if (buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
     buttonsDown_ = 0;
@@ -389,9 +411,26 @@ void SdlBackend::Raise(NativeWindow& window, bool activate) {
         SDL_RaiseWindow(window.window());
     }
     if (window.popup()) return;
-    // Nothing keeps menus above the others when no window manager runs.
-    for (auto& [id, other] : windows_)
-        if (other->popup() && other->shown()) desktop_->RaiseWithoutFocus(other->window());
+    Restack();
+}
+
+void SdlBackend::ApplyOwner(NativeWindow& window) {
+    if (window.popup()) return;
+    NativeWindow* owner = Find(window.ownerId());
+    desktop_->SetOwner(window.window(), owner ? owner->window() : nullptr, window.dialog());
+}
+
+void SdlBackend::Restack() {
+    // A window manager stacks the windows itself, each above its owner.
+    if (windowManager_) return;
+    // Without one, nothing keeps menus above the others, nor a dialog
+    // above its owner: the layer's order does, menus on top.
+    std::vector<SDL_Window*> order;
+    for (auto& [id, w] : windows_)
+        if (w->popup() && w->shown()) order.push_back(w->window());
+    for (ULONG id : stacking_)
+        if (NativeWindow* w = Find(id); w && !w->popup() && w->shown()) order.push_back(w->window());
+    desktop_->Restack(order);
 }
 
 bool SdlBackend::ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY) {
@@ -527,7 +566,9 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
         if (sink_) sink_->OnFocus(w->id(), true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (!w->popup() && sink_) sink_->OnFocus(w->id(), false);
+        // Only a loss to another program counts: between two of this
+        // program's windows SDL already names the one that has it.
+        if (!w->popup() && sink_ && !SDL_GetKeyboardFocus()) sink_->OnFocus(w->id(), false);
         break;
     default: break;
     }

@@ -69,6 +69,8 @@ public:
     void SetNativeTitle(ULONG windowId, const std::string& utf8Title) override;
     void RaiseNativeWindow(ULONG windowId, bool activate) override;
     void MinimizeNativeWindow(ULONG windowId) override;
+    void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
+    void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -99,6 +101,8 @@ private:
     NativeWindow* Find(ULONG windowId);
     NativeWindow* FindSdl(Uint32 sdlId);
     void Raise(NativeWindow& window, bool activate);
+    void ApplyOwner(NativeWindow& window);
+    void Restack();
     bool ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY);
 
     InputSink* sink_ = nullptr;        // where input goes; set by Open before the thread starts
@@ -120,6 +124,7 @@ private:
     std::map<ULONG, std::unique_ptr<NativeWindow>> windows_;  // by the layer's window id
     std::set<ULONG> dirty_;                                    // windows presented since the last flush
     std::set<ULONG> activateWhenShown_;                        // activated while hidden: take the focus on showing
+    std::vector<ULONG> stacking_;                              // the layer's z-order, top first
     ULONG focused_ = 0;                                        // the window last given or seen taking the focus
     std::vector<SDL_Event> pendingUps_;  // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu

@@ -117,6 +117,34 @@ double X11Desktop::ResourceDpi() const {
     return dpi;
 }
 
+void X11Desktop::SetOwner(SDL_Window* window, SDL_Window* owner, bool dialog) const {
+    SDL_SysWMinfo info, ownerInfo;
+    if (!display_ || !WindowInfo(window, info)) return;
+    Display* display = info.info.x11.display;
+    ::Window xid = info.info.x11.window;
+    if (owner && WindowInfo(owner, ownerInfo))
+        XSetTransientForHint(display, xid, ownerInfo.info.x11.window);
+    else
+        XDeleteProperty(display, xid, XA_WM_TRANSIENT_FOR);
+    Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    Atom value = XInternAtom(display, dialog ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    XChangeProperty(display, xid, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XFlush(display);
+}
+
+void X11Desktop::Restack(const std::vector<SDL_Window*>& topFirst) const {
+    if (!display_ || topFirst.empty()) return;
+    std::vector<::Window> xids;
+    for (SDL_Window* w : topFirst) {
+        SDL_SysWMinfo info;
+        if (WindowInfo(w, info)) xids.push_back(info.info.x11.window);
+    }
+    Display* display = static_cast<Display*>(display_);
+    if (!xids.empty()) XRaiseWindow(display, xids.front());
+    if (xids.size() > 1) XRestackWindows(display, xids.data(), static_cast<int>(xids.size()));
+    XFlush(display);
+}
+
 int X11Desktop::ConnectionFd() const { return display_ ? ConnectionNumber(static_cast<Display*>(display_)) : -1; }
 
 bool X11Desktop::FlushAndCheckQueued() const {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 namespace display::sdl {
 
@@ -34,6 +35,14 @@ public:
     // The X resource Xft.dpi (the desktop's dots per inch, as xrdb loaded
     // it before the program started); 0 when it is not set or not a number.
     double ResourceDpi() const;
+
+    // The window belongs to owner (null: to none): WM_TRANSIENT_FOR, which
+    // a window manager keeps above its owner; dialog: its type is a
+    // dialog's (_NET_WM_WINDOW_TYPE_DIALOG), else a normal window's.
+    void SetOwner(SDL_Window* window, SDL_Window* owner, bool dialog) const;
+    // Stacks the windows in this order, top first (for when no window
+    // manager does it).
+    void Restack(const std::vector<SDL_Window*>& topFirst) const;
 
     // The socket of SDL's X connection, readable when the server has
     // something to say; -1 when not X.

@@ -28,6 +28,9 @@ void Click(LONG x, LONG y, int button = 1);
 // wheel (positive to the right).
 void InjectWheel(LONG x, LONG y, LONG notches, ULONG kcModifiers = 0);
 void InjectSidewaysWheel(LONG x, LONG y, LONG notches);
+// The desktop gave a top-level window the keyboard (gained), or took it
+// from the program.
+void InjectFocus(HWND topLevel, bool gained);
 
 // Returns once every message queue is empty and every thread that owns one
 // waits in WinGetMsg or a modal loop with nothing to do (or after the
@@ -54,6 +57,18 @@ struct MessageBoxInfo {
     ULONG style = 0;
 };
 MessageBoxInfo CurrentMessageBox();
+
+// Every message a window procedure is about to get, on the receiving
+// thread: posted ones as they are dispatched, sent ones as they are
+// handled. Null stops it. Set and clear it while no message moves.
+struct ObservedMessage {
+    HWND hwnd;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+    bool posted;
+};
+void ObserveMessages(void (*observer)(const ObservedMessage& message));
 
 // Resets the layer's shared input state between tests in one process: no
 // focus, no active window, no capture, physical input enabled. Windows,

@@ -1,0 +1,264 @@
+// Activation and z-order of owned top-level windows, as tables of the
+// messages that move them, on the headless display: an owned window stays
+// above its owner, a disabled owner passes the activation to the window it
+// owns on top, and a closing box gives the activation back to the window
+// that was active before it.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "api.h"
+#include "api/testing.h"
+#include "support/MessageLog.h"
+#include "support/UiThread.h"
+#include "win/Win.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr ULONG kLayerActivate = win::WM_LAYER_ACTIVATE;
+constexpr ULONG kLayerDeactivate = win::WM_LAYER_DEACTIVATE;
+
+class Activation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui_.Run([] { WinRegisterClass(0, "PLAIN", WinDefWindowProc, 0, 0); });
+    }
+
+    // A shown top-level window, named in the log.
+    HWND Make(const std::string& name, RECTL r, HWND owner = 0) {
+        HWND hwnd = 0;
+        ui_.Run([&] {
+            hwnd = WinCreateWindow(HWND_DESKTOP, "PLAIN", name.c_str(), WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                                   r.yTop - r.yBottom, owner, HWND_TOP, 0, nullptr, nullptr);
+        });
+        log_.Name(hwnd, name);
+        return hwnd;
+    }
+    void Activate(HWND hwnd) {
+        ui_.Run([hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
+    }
+    // The z-order of the shown top-level windows, top first, by name.
+    std::vector<std::string> Stacking() {
+        std::vector<std::string> out;
+        for (HWND h : layer_testing::TopLevelWindows()) out.push_back(win::WindowText(h));
+        return out;
+    }
+    bool Idle() { return layer_testing::WaitIdle(); }
+
+    UiThread ui_;
+    MessageLog log_;
+};
+
+}  // namespace
+
+TEST_F(Activation, RaisingAnOwnerRaisesTheWindowsItOwnsWithIt) {
+    HWND main = Make("main", RECTL{100, 100, 700, 600});
+    Make("dialog", RECTL{200, 200, 400, 400}, main);
+    HWND other = Make("other", RECTL{150, 150, 800, 700});
+    Activate(other);
+    ASSERT_EQ(Stacking(), (std::vector<std::string>{"other", "dialog", "main"}));
+    log_.Clear();
+
+    Activate(main);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Stacking(), (std::vector<std::string>{"dialog", "main", "other"})) << "the dialog stays above its owner";
+    EXPECT_EQ(log_.Compare({
+                  {Sent, "other", WM_ACTIVATE, 0, "main"},
+                  {Sent, "main", WM_ACTIVATE, 1, "other"},
+              }),
+              "");
+}
+
+TEST_F(Activation, OwnedWindowsStayAboveTheirOwnerWhateverPutsItOnTop) {
+    // Each way of putting the owner on top: the owned windows come with it,
+    // in their order, the one owned by an owned window above that one.
+    struct Case {
+        const char* what;
+        void (*raise)(HWND main);
+    };
+    const Case cases[] = {
+        {"activation", [](HWND main) { WinSetActiveWindow(HWND_DESKTOP, main); }},
+        {"SWP_ZORDER to the top", [](HWND main) { WinSetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); }},
+        {"a click in it", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND main = Make("main", RECTL{100, 100, 700, 600});
+        HWND palette = Make("palette", RECTL{710, 100, 800, 300}, main);
+        HWND seek = Make("seek", RECTL{200, 200, 400, 400}, main);
+        HWND box = Make("box", RECTL{250, 250, 350, 350}, seek);
+        HWND other = Make("other", RECTL{300, 300, 1000, 1000});
+        Activate(other);
+        if (c.raise) {
+            ui_.Run([&] { c.raise(main); });
+        } else {
+            layer_testing::Click(110, 110);
+        }
+        ASSERT_TRUE(Idle());
+        std::vector<std::string> order = Stacking();
+        auto at = [&](const char* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+        EXPECT_LT(at("box"), at("seek"));
+        EXPECT_LT(at("seek"), at("main"));
+        EXPECT_LT(at("palette"), at("main"));
+        EXPECT_LT(at("main"), at("other")) << "the owner came to the top";
+        ui_.Run([&] {
+            for (HWND h : {box, seek, palette, main, other}) WinDestroyWindow(h);
+        });
+    }
+}
+
+TEST_F(Activation, TheDisplayOrAClickActivatingADisabledOwnerActivatesItsModalWindow) {
+    struct Case {
+        const char* what;
+        bool nested;  // a box over a modal dialog over the main window
+        bool click;   // a click in the main window, else the display's focus
+    };
+    const Case cases[] = {
+        {"the display's focus, one box", false, false},
+        {"a click, one box", false, true},
+        {"the display's focus, a box over a dialog", true, false},
+        {"a click, a box over a dialog", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND main = Make("main", RECTL{100, 100, 700, 600});
+        HWND dialog = c.nested ? Make("dialog", RECTL{150, 150, 500, 500}, main) : 0;
+        HWND box = Make("box", RECTL{200, 200, 300, 300}, c.nested ? dialog : main);
+        ui_.Run([&] {
+            WinEnableWindow(main, FALSE);
+            if (dialog) WinEnableWindow(dialog, FALSE);
+            WinSetActiveWindow(HWND_DESKTOP, box);
+        });
+        ASSERT_TRUE(Idle());
+        log_.Clear();
+        if (c.click)
+            layer_testing::Click(600, 550);
+        else
+            layer_testing::InjectFocus(main, true);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), box);
+        EXPECT_EQ(Stacking().front(), "box");
+        // The box is told to take the activation back; the main window
+        // never hears of it, nor does the dialog.
+        EXPECT_EQ(log_.Compare({
+                      {Posted, "box", kLayerActivate, Any, Any},
+                      {Sent, "main", WM_ACTIVATE, Any, Any, Optional},
+                  }),
+                  "");
+        EXPECT_EQ(log_.Compare({{Sent, "main", WM_ACTIVATE, 1, Any, Optional}, {Sent, "dialog", WM_ACTIVATE, 1, Any, Optional},
+                                {Sent, "main", WM_BUTTON1DOWN, Any, Any, Optional}}),
+                  "");
+        ui_.Run([&] {
+            WinDestroyWindow(box);
+            if (dialog) WinDestroyWindow(dialog);
+            WinDestroyWindow(main);
+        });
+    }
+}
+
+TEST_F(Activation, ADisabledWindowWithNothingEnabledAboveItIsNotActivated) {
+    HWND main = Make("main", RECTL{100, 100, 700, 600});
+    HWND other = Make("other", RECTL{800, 100, 900, 200});
+    Activate(other);
+    ui_.Run([&] { WinEnableWindow(main, FALSE); });
+    log_.Clear();
+    BOOL done = TRUE;
+    ui_.Run([&] { done = WinSetActiveWindow(HWND_DESKTOP, main); });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other);
+    EXPECT_EQ(log_.Compare({{Sent, "main", WM_ACTIVATE, Any, Any, Optional}, {Sent, "other", WM_ACTIVATE, Any, Any, Optional}}),
+              "");
+}
+
+TEST_F(Activation, AClosingBoxGivesTheActivationBackToTheWindowActiveBeforeIt) {
+    // The Seek dialog's case: a box owned by the main window, asked for by
+    // a modeless dialog that the main window owns too.
+    HWND main = Make("main", RECTL{100, 100, 700, 600});
+    HWND seek = Make("seek", RECTL{200, 200, 500, 500}, main);
+    Activate(seek);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    ui_.Post([main] { WinMessageBox(HWND_DESKTOP, main, "None found", "needle", 0, MB_OK | MB_INFORMATION); });
+    ASSERT_TRUE(layer_testing::WaitFor([](void*) { return layer_testing::CurrentMessageBox().hwnd != 0; }, nullptr))
+        << "waited for the box";
+    HWND box = layer_testing::CurrentMessageBox().hwnd;
+    log_.Name(box, "box");
+    EXPECT_EQ(Stacking().front(), "needle") << "the box is on top";
+    layer_testing::PressKey(VK_NEWLINE);
+    ASSERT_TRUE(layer_testing::WaitFor([](void*) { return layer_testing::CurrentMessageBox().hwnd == 0; }, nullptr))
+        << "waited for the box to close";
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), seek);
+    EXPECT_EQ(log_.Compare({
+                  {Sent, "main", WM_ENABLE, 0, Any},
+                  {Sent, "seek", WM_ACTIVATE, 0, "box"},
+                  {Sent, "box", WM_ACTIVATE, 1, "seek"},
+                  {Posted, "box", WM_CHAR, Any, Any},
+                  {Posted, "box", WM_CHAR, Any, Any, Optional},
+                  {Sent, "main", WM_ENABLE, 1, Any},
+                  {Sent, "seek", WM_ACTIVATE, 1, "0"},  // the box is gone
+              }),
+              "");
+}
+
+TEST_F(Activation, KeysRightAfterTheDisplayMovesTheFocusGoToTheNewWindow) {
+    HWND a = Make("a", RECTL{100, 100, 300, 300});
+    HWND b = Make("b", RECTL{400, 100, 600, 300});
+    Activate(a);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    // The window thread is busy while the focus moves and the key comes.
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    ui_.Post([&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return release; });
+    });
+    layer_testing::InjectFocus(b, true);
+    layer_testing::InjectChar('x');
+    {
+        std::lock_guard<std::mutex> g(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "b", kLayerActivate, Any, Any},
+                  {Sent, "a", WM_ACTIVATE, 0, "b"},
+                  {Sent, "b", WM_ACTIVATE, 1, "a"},
+                  {Posted, "b", WM_CHAR, Any, Any},
+                  {Posted, "b", WM_CHAR, Any, Any},
+              }),
+              "");
+}
+
+TEST_F(Activation, TheKeyboardLeavingTheProgramDeactivatesItsWindowUntilItComesBack) {
+    HWND a = Make("a", RECTL{100, 100, 300, 300});
+    Activate(a);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    layer_testing::InjectFocus(a, false);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), 0u);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), 0u);
+    layer_testing::InjectFocus(a, true);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "a", kLayerDeactivate, Any, Any},
+                  {Sent, "a", WM_ACTIVATE, 0, "0"},
+                  {Sent, "a", WM_SETFOCUS, Any, 0},
+                  {Posted, "a", kLayerActivate, Any, Any},
+                  {Sent, "a", WM_ACTIVATE, 1, "0"},
+                  {Sent, "a", WM_SETFOCUS, Any, 1},
+              }),
+              "");
+}
