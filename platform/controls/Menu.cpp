@@ -19,7 +19,6 @@
 
 namespace controls {
 
-void (*MenuHelpHook)(HWND menu, USHORT itemId) = nullptr;
 
 namespace {
 
@@ -225,12 +224,17 @@ void MoveAlongBar(MenuState& root, int step) {
         OpenPulldown(root, next);
 }
 
+// F1 on the highlighted item: the owner hears WM_HELP for it after the menu
+// has closed, as it hears a command. A frame's client gives help itself or
+// leaves it to its default processing, which passes it up to the frame,
+// where a help manager listens; so the request also reaches a client that
+// makes its help instance only when help is first asked for.
 void Help(MenuState& root, MenuState& m) {
-    if (m.selected < 0 || !MenuHelpHook) return;
-    HWND menu = m.hwnd;
+    if (m.selected < 0) return;
     USHORT id = m.items.At(m.selected).id;
+    HWND target = Target(root);
     LeaveMode(root, true);
-    if (MenuHelpHook) MenuHelpHook(menu, id);
+    if (target) WinPostMsg(target, WM_HELP, MPFROM2SHORT(id, 0), MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
 
 // Leaves menu mode and asks the frame to close, as its Close item does; a

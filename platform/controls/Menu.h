@@ -20,8 +20,9 @@
 // keyboard, the bar has the keyboard focus and the mouse capture; leaving
 // gives the focus back. Keys: Left/Right along the bar, Down/Enter open a
 // pulldown, Up/Down in it, Enter chooses, Esc closes the pulldown and then
-// leaves the bar, a mnemonic letter (with or without Alt) chooses, F1 asks
-// MenuHelpHook for the highlighted item, Alt alone or F10 leaves. Mouse: a
+// leaves the bar, a mnemonic letter (with or without Alt) chooses, F1 leaves
+// and posts WM_HELP (item id, 0), (CMDSRC_MENU, FALSE) for the highlighted
+// item to the owner, Alt alone or F10 leaves. Mouse: a
 // press on a bar item opens or closes its pulldown, a release on an item
 // chooses it, moving over the bar while a pulldown is open switches
 // pulldowns, a press outside the menu closes it.
@@ -45,11 +46,6 @@ void RegisterMenuClass();
 
 // Window style bits of a child menu (the low 16 bits belong to the class).
 inline constexpr ULONG kMenuSystemButton = 0x0002;
-
-// F1 on a highlighted item: the help manager sets this; the menu leaves
-// menu mode and then calls it with the menu window that holds the item.
-// Null: F1 does nothing.
-extern void (*MenuHelpHook)(HWND menu, USHORT itemId);
 
 // Messages of the layer's own, for the frame.
 enum : ULONG {

@@ -7,7 +7,6 @@
 #include <map>
 #include <mutex>
 
-#include "controls/Menu.h"
 #include "helpmgr/HelpWindow.h"
 #include "helpmgr/LibraryLocator.h"
 #include "win/Win.h"
@@ -52,20 +51,6 @@ MRESULT AssociatedFrameProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return link.previous(frame, msg, mp1, mp2);
 }
 
-// F1 on a highlighted menu item: the menu's frame is found through the
-// parents (an action bar) and owners (a pulldown is owned by its menu).
-void MenuHelp(HWND menu, USHORT item) {
-    HWND w = menu;
-    for (int depth = 0; w && depth < 16; ++depth) {
-        if (HWND instance = HelpInstance::ForFrame(w)) {
-            WinSendMsg(instance, HMI_CONTEXT, MPFROM2SHORT(item, CMDSRC_MENU), 0);
-            return;
-        }
-        HWND parent = WinQueryWindow(w, QW_PARENT);
-        w = (parent && parent != HWND_DESKTOP) ? parent : WinQueryWindow(w, QW_OWNER);
-    }
-}
-
 // The panel a help subtable gives an item, or 0.
 USHORT SubtablePanel(const HELPSUBTABLEDEF* sub, USHORT item) {
     if (!sub || !sub->words || sub->entrySize < 2) return 0;
@@ -88,7 +73,6 @@ void HelpInstance::RegisterOnce() {
     std::call_once(once, [] {
         win::RegisterSystemClass(kInstanceClass, Proc, 0, sizeof(void*));
         HelpWindow::RegisterClasses();
-        controls::MenuHelpHook = MenuHelp;
     });
 }
 

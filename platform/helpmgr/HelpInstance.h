@@ -38,7 +38,7 @@ public:
 
 private:
     explicit HelpInstance(HWND hwnd) : hwnd_(hwnd) {}
-    // The classes of the instance and its window, and the menu's F1 hook.
+    // The classes of the instance and its window.
     static void RegisterOnce();
     static MRESULT Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     MRESULT Handle(ULONG msg, MPARAM mp1, MPARAM mp2);

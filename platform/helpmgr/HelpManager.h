@@ -12,8 +12,9 @@
 //   malformed one HMERR_INVALID_LIB; either way no instance is made.
 // - Context help: associating subclasses the frame, so that WM_HELP
 //   reaching the frame (F1 in any of its windows, passed up by default
-//   processing) asks the instance for the focus window's help, and sets the
-//   menu's F1 hook for a highlighted item. The help subtable gives the
+//   processing) asks the instance for the focus window's help, or, with
+//   CMDSRC_MENU (F1 on a highlighted menu item, which the menu sends to the
+//   client), for the item's help. The help subtable gives the
 //   panel; an id it lacks is offered to the frame's client as
 //   HM_HELPSUBITEM_NOT_FOUND, and when the client does not answer TRUE the
 //   extended help is shown.

@@ -43,6 +43,9 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         Record(Msg{msg, 0, 0});
         return 0;
+    case WM_HELP:
+        Record(Msg{msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+        return 0;
     case WM_INITMENU:
         Record(Msg{msg, LONGFROMMP(mp1), WinQueryWindowUShort(HWNDFROMMP(mp2), QWS_ID)});
         if (disableIndex && SHORT1FROMMP(mp1) == kHelp) {

@@ -239,31 +239,34 @@ TEST_F(MenuTest, ItemMessages) {
     EXPECT_EQ(Heard(), (std::vector<Msg>{InitMenu(kView), Command(kWrap)}));
 }
 
-struct HelpCall {
-    HWND menu;
-    USHORT id;
-};
-std::vector<HelpCall> helpCalls;
-void RecordHelp(HWND m, USHORT id) { helpCalls.push_back(HelpCall{m, id}); }
-
-TEST_F(MenuTest, F1AsksTheHelpHookAboutTheHighlightedItem) {
-    helpCalls.clear();
-    layer_testing::PressKey(VK_F10);
-    layer_testing::PressKey(VK_F1);
-    layer_testing::WaitIdle();
-    EXPECT_TRUE(InMenuMode(menu)) << "without a hook F1 does nothing";
-    layer_testing::PressKey(VK_ESC);
-    controls::MenuHelpHook = RecordHelp;
-    for (USHORT vk : {VK_F10, VK_RIGHT, VK_F1, VK_F10, VK_DOWN, VK_DOWN, VK_F1}) layer_testing::PressKey(vk);
-    layer_testing::WaitIdle();
-    controls::MenuHelpHook = nullptr;
-    ASSERT_EQ(helpCalls.size(), 2u);
-    EXPECT_EQ(helpCalls[0].menu, menu);
-    EXPECT_EQ(helpCalls[0].id, kGo);
-    EXPECT_EQ(helpCalls[1].menu, Pulldown(kFile));
-    EXPECT_EQ(helpCalls[1].id, kClose);
-    EXPECT_FALSE(InMenuMode(menu)) << "help is shown with the menu closed";
-    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+// F1 on the highlighted item: the menu closes and its owner, the client,
+// hears WM_HELP for the item, whether or not any help exists yet.
+TEST_F(MenuTest, F1TellsTheClientWhichItemIsHighlighted) {
+    auto help = [](USHORT id) {
+        return Msg{WM_HELP, LONGFROMMP(MPFROM2SHORT(id, 0)), LONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE))};
+    };
+    const struct {
+        const char* name;
+        std::vector<USHORT> keys;
+        USHORT item;
+    } cases[] = {
+        {"a submenu on the bar", {VK_F10, VK_F1}, kFile},
+        {"a command on the bar", {VK_F10, VK_RIGHT, VK_F1}, kGo},
+        {"an item in a pulldown", {VK_F10, VK_DOWN, VK_DOWN, VK_F1}, kClose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Take();
+        for (USHORT vk : c.keys) layer_testing::PressKey(vk);
+        layer_testing::WaitIdle();
+        std::vector<Msg> heard;
+        for (const Msg& m : Take())
+            if (m.msg == WM_HELP) heard.push_back(m);
+        EXPECT_EQ(heard, (std::vector<Msg>{help(c.item)}));
+        EXPECT_FALSE(InMenuMode(menu)) << "help is shown with the menu closed";
+        EXPECT_FALSE(WinIsWindowVisible(Pulldown(kFile)));
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+    }
 }
 
 TEST_F(MenuTest, LooksRightWithAPulldownOpen) {

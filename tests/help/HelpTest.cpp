@@ -122,6 +122,30 @@ TEST(Help, TheFirstOpeningOfTheHelpMenuMakesTheInstanceAndEnablesItsItems) {
     EXPECT_FALSE(WinIsWindow(0, instance)) << "closing destroys the instance";
 }
 
+// F1 on a highlighted menu item is a help request like F1 in the view: it
+// makes the help instance when help was never used before, and shows the
+// main window's panel, as F1 in the view does; the next F1 there shows the
+// item's own panel.
+TEST(Help, F1OnAMenuItemBeforeHelpWasUsedMakesTheInstance) {
+    LibraryFolders restore;
+    UseBuiltLibrary();
+    ProgramRun run;
+    layer_testing::PressKey(VK_F10);  // "File" highlighted; the Help menu never opened
+    layer_testing::PressKey(VK_F1);
+    HelpWindowInfo first = Shown();
+    EXPECT_TRUE(helpCreated.load());
+    EXPECT_TRUE(first.visible);
+    EXPECT_EQ(first.panel, 60u);
+    layer_testing::PressKey(VK_ESC);
+    layer_testing::WaitIdle();
+    layer_testing::PressKey(VK_F10);
+    layer_testing::PressKey(VK_F1);
+    HelpWindowInfo again = Shown();
+    EXPECT_TRUE(again.visible);
+    EXPECT_EQ(again.panel, 10u) << "File's own panel, now that the instance exists";
+    EXPECT_EQ(run.Close(), 0);
+}
+
 struct MenuHelpCase {
     const char* name;
     std::vector<USHORT> keys;  // after F10 enters the action bar on "File"
@@ -249,10 +273,21 @@ TEST(Help, WithoutTheLibraryEveryRequestShowsError12) {
         CloseMenu();
     }
 
-    // F1 and the Seek dialog's Help button: the error, then nothing.
+    // F1 in the view, F1 on a highlighted menu item and the Seek dialog's
+    // Help button: the error, then nothing.
     layer_testing::PressKey(VK_F1);
     EXPECT_EQ(WaitForMessageBox().text, "Error 12 Cannot find Help");
     ASSERT_TRUE(DismissMessageBox());
+    for (std::vector<USHORT> keys : {std::vector<USHORT>{VK_F10}, std::vector<USHORT>{VK_F10, VK_DOWN}}) {
+        SCOPED_TRACE(keys.size() == 1 ? "File on the bar" : "Open File in its pulldown");
+        for (USHORT k : keys) layer_testing::PressKey(k);
+        layer_testing::PressKey(VK_F1);
+        layer_testing::MessageBoxInfo menuBox = WaitForMessageBox();
+        EXPECT_EQ(menuBox.text, "Error 12 Cannot find Help");
+        EXPECT_EQ(menuBox.caption, "moxtii.hlp");
+        ASSERT_TRUE(DismissMessageBox());
+        EXPECT_FALSE(helpCreated.load());
+    }
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
     ClickWindow(WinWindowFromID(dialog, IDC_SEEK_HELP));

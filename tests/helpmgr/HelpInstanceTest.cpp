@@ -3,7 +3,6 @@
 // is driven with real keys.
 #include <gtest/gtest.h>
 
-#include "controls/Menu.h"
 #include "helpmgr/HelpHost.h"
 
 using namespace helphost;
@@ -132,13 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
                     12u << 16 | kFrameId, HLPM_MENU, true, kExtPanel}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HelpInstance, MenuHookAndKeysHelpAndMissingPanels) {
+TEST(HelpInstance, MenuItemHelpKeysHelpAndMissingPanels) {
     HelpHost host;
     HELPINIT init = HelpHost::Init();
     HWND instance = host.CreateHelp(&init);
 
-    // F1 on a highlighted menu item, as the menu reports it.
-    controls::MenuHelpHook(host.Client(), 10);
+    // F1 on a highlighted menu item, as the menu reports it to the client,
+    // whose default processing passes it up to the frame.
+    WinSendMsg(host.Client(), WM_HELP, MPFROMSHORT(10), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     EXPECT_EQ(Shown(instance).panel, 110u);
 
     host.keysPanel = 120;
