@@ -506,3 +506,74 @@ TEST_F(ViewerE2E, TheWheelMovesThreeLinesOrColumnsANotch) {
     testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-wheel.png").string());
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
+
+namespace {
+
+struct ModeSwitchCase {
+    const char* name;
+    const char* face;  // the text-mode font in the profile, or null for the default
+    LONG height;       // its max baseline extent
+    int lines;         // the file's lines
+};
+
+class ViewerModeSwitch : public ViewerE2E, public ::testing::WithParamInterface<ModeSwitchCase> {};
+
+}  // namespace
+
+// HEX then ASCII puts back exactly the screen the program started with: the
+// same text page (nothing of the hex page left between the rows, with a font
+// that has leading too) and the same vertical slider, which the start sizes
+// for the page shown as a mode switch does.
+TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
+    const ModeSwitchCase& c = GetParam();
+    std::string text;
+    for (int i = 0; i < c.lines; ++i) text += "line " + std::to_string(i) + " gjpqy |||| the quick brown fox\n";
+    std::string path = Fixture(std::string("switch-") + c.name + ".txt", text);
+    std::string config = (dir_ / (std::string("switch-config-") + c.name)).string();
+    std::filesystem::create_directories(config);
+    if (c.face) {
+        FATTRS font{};
+        font.usRecordLength = sizeof(FATTRS);
+        std::snprintf(font.szFacename, sizeof font.szFacename, "%s", c.face);
+        font.lMaxBaselineExt = c.height;
+        // The font must be one whose rows have leading above the character cells.
+        gpi::Surface surface(16, 16);
+        RECTL all{0, 0, 16, 16};
+        HPS hps = gpi::CreatePresentationSpace(&surface, POINTL{0, 0}, {all}, "");
+        GpiCreateLogFont(hps, nullptr, 10, &font);
+        GpiSetCharSet(hps, 10);
+        FONTMETRICS fm{};
+        GpiQueryFontMetrics(hps, sizeof fm, &fm);
+        gpi::DestroyPresentationSpace(hps);
+        ASSERT_GT(fm.lExternalLeading, 0) << c.face << " " << c.height;
+        // The profile's layout is the record's, little-endian.
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", &font, sizeof font));
+    }
+    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    const testsupport::Screenshot start = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-start.png")).string());
+    testsupport::PressKeys("alt+x");
+    const testsupport::Screenshot hex = SettledScreenshot();
+    int x, y;
+    ASSERT_TRUE(FindPattern(hex, RenderHexText(HexRow(0, text.substr(0, 16))), &x, &y)) << "the hex page is shown";
+    testsupport::PressKeys("alt+a");
+    const testsupport::Screenshot back = SettledScreenshot();
+    testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-back.png")).string());
+    ASSERT_EQ(back.pixels.size(), start.pixels.size());
+    int differing = 0, firstX = -1, firstY = -1;
+    for (size_t i = 0; i < back.pixels.size(); ++i)
+        if (back.pixels[i] != start.pixels[i] && differing++ == 0) {
+            firstX = static_cast<int>(i % back.width);
+            firstY = static_cast<int>(i / back.width);
+        }
+    EXPECT_EQ(differing, 0) << "pixels that differ from the start, the first at " << firstX << "," << firstY;
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ViewerModeSwitch,
+                         ::testing::Values(ModeSwitchCase{"DefaultFont", nullptr, 0, 100},
+                                           ModeSwitchCase{"Courier", "Courier", 20, 100},
+                                           ModeSwitchCase{"TmsRmn", "Tms Rmn", 24, 100}),
+                         [](const auto& info) { return std::string(info.param.name); });
