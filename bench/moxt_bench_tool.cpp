@@ -2,12 +2,14 @@
 // times a load, a count and a scan with the viewer's own code.
 //
 //   moxt_bench_tool capacity                 largest file a load can hold
-//   moxt_bench_tool generate FILE SIZE       text of lines of 60-80 bytes, pattern planted near the end
-//   moxt_bench_tool load-count FILE          one LoadDocument (open, commit, read, mode, CountLines)
+//   moxt_bench_tool generate FILE SIZE [cr]  text of lines of 60-80 bytes, pattern planted near the end;
+//                                            with cr every line ends in a carriage return alone
+//   moxt_bench_tool load-count FILE          one LoadDocument (open, commit, read and count, mode)
 //   moxt_bench_tool count FILE [REPS]        CountLines(0, dataSize) over the loaded buffer, best of REPS
-//   moxt_bench_tool find FILE TEXT [nocase] [REPS]   FindNext from 0, best of REPS
+//   moxt_bench_tool find FILE TEXT [nocase] [REPS]   load, then FindNext from 0, best of REPS (default 1)
 //
-// Each prints "seconds=S" and a few facts on one line.
+// Each prints "seconds=S" (in process) and a few facts on one line; the
+// whole process, from exec to exit, is what bench/compare.sh times.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -39,7 +41,7 @@ long long PeakResidentBytes() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: moxt_bench_tool capacity | generate FILE SIZE | load-count FILE | count FILE [REPS] | find FILE TEXT [nocase] [REPS]\n");
+    std::fprintf(stderr, "usage: moxt_bench_tool capacity | generate FILE SIZE [cr] | load-count FILE | count FILE [REPS] | find FILE TEXT [nocase] [REPS]\n");
     return 2;
 }
 
@@ -57,7 +59,7 @@ bool Load(const char* path) {
     return true;
 }
 
-int Generate(const char* path, unsigned long long size) {
+int Generate(const char* path, unsigned long long size, bool returns) {
     FILE* out = std::fopen(path, "wb");
     if (out == nullptr) return 1;
     benchtext::TextGenerator generator;
@@ -68,6 +70,7 @@ int Generate(const char* path, unsigned long long size) {
         size_t n = static_cast<size_t>(std::min<unsigned long long>(chunk, size - at));
         generator.Fill(buffer.data(), n);
         if (patternAt >= at && patternAt < at + n) benchtext::TextGenerator::Plant(buffer.data(), n, static_cast<size_t>(patternAt - at));
+        if (returns) std::replace(buffer.begin(), buffer.begin() + static_cast<long>(n), '\n', '\r');
         if (std::fwrite(buffer.data(), 1, n, out) != n) return 1;
     }
     return std::fclose(out) == 0 ? 0 : 1;
@@ -85,7 +88,9 @@ int main(int argc, char** argv) {
         std::printf("%llu\n", pages >= 1 ? (pages - 1) * 4096 + 4095 : 0);
         return 0;
     }
-    if (command == "generate" && argc == 4) return Generate(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (command == "generate" && (argc == 4 || argc == 5)) {
+        return Generate(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 && std::strcmp(argv[4], "cr") == 0);
+    }
     if (argc < 3) return Usage();
     const char* path = argv[2];
 
@@ -116,7 +121,7 @@ int main(int argc, char** argv) {
         if (!Load(path)) return 1;
         std::string text = argv[3];
         bool fold = argc > 4 && std::strcmp(argv[4], "nocase") == 0;
-        int reps = argc > 5 ? std::atoi(argv[5]) : 5;
+        int reps = argc > 5 ? std::atoi(argv[5]) : 1;
         double best = 1e9;
         bool found = false;
         ULONG hit = 0;
@@ -127,7 +132,8 @@ int main(int argc, char** argv) {
             best = std::min(best, Now() - start);
             hit = SearchState.startOffset - 1;
         }
-        std::printf("seconds=%.4f found=%d offset=%lu\n", best, found ? 1 : 0, static_cast<unsigned long>(hit));
+        std::printf("seconds=%.4f found=%d offset=%lu line=%lu\n", best, found ? 1 : 0, static_cast<unsigned long>(hit),
+                    static_cast<unsigned long>(ViewState.topLine));
         return found ? 0 : 1;
     }
     return Usage();

@@ -9,6 +9,8 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-terminus-otb fonts-liberation2 fonts-urw-base35
   googletest libgtest-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-apps imagemagick
+  libxdamage-dev
+  libxtst-dev
   desktop-file-utils
   dpkg-dev
   x11-xserver-utils
