@@ -210,6 +210,11 @@ void StopSeekDialog() {
         // (the close came inside it), its end is waited for at the next stop.
         if (!WinWaitThread(anchorBlock, seekThreadId)) endedThreads.push_back(seekThreadId);
         seekThreadId = 0;
+    } else if (seekThreadId) {
+        // Done ended the dialog's thread (or it is ending): it is waited
+        // for with the others, so no thread outlives the program's end.
+        endedThreads.push_back(seekThreadId);
+        seekThreadId = 0;
     }
     std::vector<TID> stillWaiting;
     for (TID t : endedThreads)
