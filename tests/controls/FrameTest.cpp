@@ -155,7 +155,12 @@ TEST_F(FrameTest, TitleBarShowsTheTextAndTheActiveState) {
 
     HWND otherClient = 0;
     HWND other = MakeFrame(FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SHELLPOSITION, &otherClient);
-    ui->Run([&] { WinShowWindow(other, TRUE); });
+    // Below the first frame, whatever place the cascade of frames made by
+    // the tests before gave it: its title bar stays in sight.
+    ui->Run([&] {
+        WinSetWindowPos(other, HWND_TOP, 0, 0, 300, 70, SWP_MOVE | SWP_SIZE);
+        WinShowWindow(other, TRUE);
+    });
     layer_testing::WaitIdle();
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other) << "a frame shown is activated";
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), otherClient);
