@@ -11,17 +11,23 @@
 
 #include "app/AppState.h"
 #include "app/Startup.h"
+#include "search/SearchEngine.h"
+#include "settings/DisplaySettings.h"
+#include "view/Scrolling.h"
+#include "view/ViewState.h"
 
 namespace testsupport {
 
 ProgramRun::ProgramRun(std::vector<std::string> args) : args_(std::move(args)) {
     layer_testing::UseHeadlessDisplay();
-    // The program's profile lives in the test's own folder, never the user's.
-    static bool profileMoved = [] {
-        std::filesystem::create_directories(TempDir() + "/config");
-        return setenv("XDG_CONFIG_HOME", (TempDir() + "/config").c_str(), 1) == 0;
-    }();
-    (void)profileMoved;
+    // Each run starts as a new process of the program would: its records
+    // as they are before main. (The profile is the test's own: the tests'
+    // main gives each test a folder.)
+    ViewState = ViewStateRecord{};
+    ScrollMapping = ScrollMappingRecord{};
+    SearchState = SearchStateRecord{};
+    DisplaySettings = DisplaySettingsRecord{};
+    HexFontAttrs = FATTRS{};
     args_.insert(args_.begin(), "moxtii");
     for (std::string& a : args_) argv_.push_back(a.data());
     argv_.push_back(nullptr);
@@ -126,7 +132,11 @@ std::string TempDir() {
         char pattern[] = "/tmp/moxtii-test-XXXXXX";
         std::string d = mkdtemp(pattern);
         static std::string keep = d;
-        std::atexit([] { std::filesystem::remove_all(keep); });
+        static pid_t owner = getpid();
+        // A forked child that exits leaves the folder to its parent.
+        std::atexit([] {
+            if (getpid() == owner) std::filesystem::remove_all(keep);
+        });
         return d;
     }();
     return dir;
