@@ -1,0 +1,56 @@
+// The desktop around the program in end-to-end tests: a real window
+// manager (openbox) started and stopped by the test, and what X says about
+// the program's windows (their stacking, owners and types). Every call
+// works on the display in DISPLAY.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// openbox on the display in DISPLAY, for as long as the object lives.
+class Openbox {
+public:
+    Openbox() = default;
+    ~Openbox();
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+    // Starts it and waits until it manages the screen (it announces itself
+    // on the root window); false at once, with the reason in error(), when
+    // it is not installed or ends, or when it has not announced itself in
+    // a few seconds.
+    bool Start();
+    void Stop();
+    const std::string& error() const { return error_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+// A mapped top-level window of the program as the desktop shows it: its X
+// id (the program's own window, inside any frame a window manager adds)
+// and its name.
+struct ShownWindow {
+    unsigned long id = 0;
+    std::string name;
+};
+// The mapped windows with a name, top of the stacking order first.
+std::vector<ShownWindow> StackingTopFirst();
+// How many menus (override-redirect windows) are shown.
+int ShownMenus();
+// Where the top shown menu is (X coordinates); false when none is.
+bool TopMenuRect(int* x, int* y, int* width, int* height);
+// The names, top first.
+std::vector<std::string> StackedNames();
+// The window's WM_TRANSIENT_FOR (0 when it has none) and the first name
+// of its _NET_WM_WINDOW_TYPE ("" when none), as xprop reports them.
+unsigned long TransientFor(unsigned long id);
+// Where the window is on the screen (X coordinates, origin top left).
+bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height);
+std::string WindowType(unsigned long id);
+
+}  // namespace e2e

@@ -1,0 +1,235 @@
+// Owned windows on a real desktop, each case without a window manager and
+// under openbox: the box after a failed Open File is on top and takes
+// Enter, the dialogs stay above the main window after a click in it, the
+// Seek dialog is active again after its "not found" box, and the native
+// windows carry their owners and dialog types.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "e2e/Desktop.h"
+#include "e2e/ViewerProcess.h"
+#include "support/Xvfb.h"
+
+using namespace e2e;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kWaitMs = 40000;
+#else
+constexpr int kWaitMs = 10000;
+#endif
+
+// Waits for a condition of the desktop; false after the timeout.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return condition();
+}
+
+std::string Names(const std::vector<std::string>& names) {
+    std::string out = "stacking, top first:";
+    for (const std::string& n : names) out += " \"" + n + "\"";
+    return out;
+}
+
+bool OnTop(const std::string& name) {
+    auto names = StackedNames();
+    return !names.empty() && names.front() == name;
+}
+
+bool Shown(const std::string& name) {
+    auto names = StackedNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// a is above b in the stacking (both shown).
+bool Above(const std::string& a, const std::string& b) {
+    auto names = StackedNames();
+    auto ia = std::find(names.begin(), names.end(), a), ib = std::find(names.begin(), names.end(), b);
+    return ia != names.end() && ib != names.end() && ia < ib;
+}
+
+// Opens a menu with its key and chooses an item with another, once the
+// menu is shown.
+void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey) {
+    int before = ShownMenus();
+    testsupport::PressKeys(menuKey);
+    ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > before; })) << "waited for the menu of " << menuKey;
+    testsupport::PressKeys(itemKey);
+}
+
+// Clicks the system menu's button at the main window's top left, then the
+// last item of the menu it opens ("Colour palette...").
+void ChooseLastSystemMenuItem(unsigned long main) {
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
+    int before = ShownMenus();
+    testsupport::ClickAt(x + 12, y + 12);
+    ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > before; })) << "waited for the system menu";
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    ASSERT_TRUE(TopMenuRect(&mx, &my, &mw, &mh));
+    testsupport::ClickAt(mx + mw / 2, my + mh - 10);
+}
+
+unsigned long IdOf(const std::string& name) {
+    for (const ShownWindow& w : StackingTopFirst())
+        if (w.name == name) return w.id;
+    return 0;
+}
+
+class OwnedWindows : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
+        if (GetParam()) {
+            ASSERT_TRUE(openbox_.Start()) << openbox_.error();
+        }
+        dir_ = std::filesystem::temp_directory_path() /
+               ("moxtii-owned-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
+        std::filesystem::create_directories(dir_ / "config");
+    }
+    void TearDown() override {
+        openbox_.Stop();
+        server_.Stop();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Fixture(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Config() { return (dir_ / "config").string(); }
+
+    // Clicks in the main window's page, near its bottom-left corner, where
+    // no dialog stands.
+    void ClickInMainWindow(unsigned long main) {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
+        testsupport::ClickAt(x + 40, y + h - 60);
+    }
+
+    testsupport::Xvfb server_;
+    Openbox openbox_;
+    std::filesystem::path dir_;
+    static int runs_;
+};
+
+int OwnedWindows::runs_ = 0;
+
+std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "NoWindowManager"; }
+
+}  // namespace
+
+TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
+    ViewerProcess viewer({}, Config(), "^Moxt II$");
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(WaitUntil([] { return OnTop("Moxt II"); })) << Names(StackedNames());
+    unsigned long main = IdOf("Moxt II");
+    const std::string missing = (dir_ / "no-such-file.txt").string();
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ChooseFromMenu("alt+f", "o");  // File / Open File
+        ASSERT_TRUE(WaitUntil([] { return OnTop("Open"); })) << "waited for the Open dialog; " << Names(StackedNames());
+        if (attempt == 1) {
+            EXPECT_EQ(TransientFor(IdOf("Open")), main) << "the Open dialog names its owner";
+            EXPECT_EQ(WindowType(IdOf("Open")), "_NET_WM_WINDOW_TYPE_DIALOG");
+        }
+        testsupport::TypeText(missing);
+        testsupport::PressKeys("Return");
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(missing); })) << "waited for the error box on top; " << Names(StackedNames());
+        SettledScreenshot();  // the late focus changes of the display are over
+        ASSERT_TRUE(OnTop(missing)) << "the box stays on top; " << Names(StackedNames());
+        if (attempt == 1) {
+            EXPECT_EQ(TransientFor(IdOf(missing)), main) << "the box names its owner";
+            EXPECT_EQ(WindowType(IdOf(missing)), "_NET_WM_WINDOW_TYPE_DIALOG");
+            EXPECT_EQ(TransientFor(main), 0u);
+            EXPECT_EQ(WindowType(main), "_NET_WM_WINDOW_TYPE_NORMAL");
+            testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-openbox-") +
+                                                               (GetParam() ? "wm" : "nowm") + ".png"))
+                                           .string());
+        }
+        testsupport::PressKeys("Return");
+        ASSERT_TRUE(WaitUntil([&] { return !Shown(missing); })) << "Enter closed the box; " << Names(StackedNames());
+        ASSERT_TRUE(WaitUntil([&] { return !StackedNames().empty() && StackingTopFirst().front().id == main; }))
+            << "the main window is on top again; " << Names(StackedNames());
+    }
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
+    struct Case {
+        const char* name;  // the window's title
+        const char* menu;  // what opens it: a menu
+        const char* item;  // and its item (none: the menu key alone)
+        bool modal;        // it disables the main window, and Esc closes it
+    };
+    const Case cases[] = {
+        {"Statistics", "alt+o", "i", true},
+        {"Seek", "alt+s", nullptr, false},
+        {"Font", "alt+o", "t", false},
+        {"Colour Palette", nullptr, nullptr, false},  // the system menu's last item, by mouse
+    };
+    std::string path = Fixture("owned.txt", "some text\nto look at\n");
+    const std::string title = "MOXTII - " + path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerProcess viewer({path}, Config(), "^" + title + "$");
+        ASSERT_TRUE(viewer.Started());
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+        unsigned long main = IdOf(title);
+        if (c.item) {
+            ChooseFromMenu(c.menu, c.item);
+        } else if (c.menu) {
+            testsupport::PressKeys(c.menu);
+        } else {
+            ChooseLastSystemMenuItem(main);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(c.name); })) << "waited for it on top; " << Names(StackedNames());
+        EXPECT_EQ(TransientFor(IdOf(c.name)), main) << "it names the main window as its owner";
+        ClickInMainWindow(main);
+        SettledScreenshot();
+        EXPECT_TRUE(Above(c.name, title)) << Names(StackedNames());
+        if (c.modal) {
+            testsupport::PressKeys("Escape");
+            EXPECT_TRUE(WaitUntil([&] { return !Shown(c.name); })) << "Esc closed it; " << Names(StackedNames());
+        }
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    }
+}
+
+TEST_P(OwnedWindows, AfterItsNotFoundBoxTheSeekDialogIsActiveAndEnterFindsAgain) {
+    std::string path = Fixture("seek.txt", "nothing to see here\nreally nothing\n");
+    const std::string title = "MOXTII - " + path;
+    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    testsupport::PressKeys("alt+s");
+    ASSERT_TRUE(WaitUntil([] { return OnTop("Seek"); })) << Names(StackedNames());
+    EXPECT_EQ(WindowType(IdOf("Seek")), "_NET_WM_WINDOW_TYPE_DIALOG");
+    testsupport::TypeText("zqxj");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        testsupport::PressKeys("Return");  // Find
+        ASSERT_TRUE(WaitUntil([] { return OnTop("zqxj"); })) << "waited for message 8; " << Names(StackedNames());
+        testsupport::PressKeys("Return");
+        ASSERT_TRUE(WaitUntil([] { return !Shown("zqxj"); })) << Names(StackedNames());
+        SettledScreenshot();
+        ASSERT_TRUE(OnTop("Seek")) << "the Seek dialog is active again, above the main window; " << Names(StackedNames());
+    }
+    testsupport::PressKeys("Escape");
+    EXPECT_TRUE(WaitUntil([] { return !Shown("Seek"); }));
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindows, ::testing::Values(false, true), DesktopName);
