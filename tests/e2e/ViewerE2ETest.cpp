@@ -552,14 +552,22 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
     }
     ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
     ASSERT_TRUE(viewer.Started());
-    const testsupport::Screenshot start = SettledScreenshot();
+    // The start's screen once it no longer changes, however slow the first
+    // paint (a sanitizer build).
+    testsupport::Screenshot start;
+    ASSERT_TRUE(WaitUntil([&] {
+        start = SettledScreenshot();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return SettledScreenshot().pixels == start.pixels;
+    })) << "waited for the first page to stay";
     testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-start.png")).string());
     testsupport::PressKeys("alt+x");
-    const testsupport::Screenshot hex = SettledScreenshot();
     int x, y;
-    ASSERT_TRUE(FindPattern(hex, RenderHexText(HexRow(0, text.substr(0, 16))), &x, &y)) << "the hex page is shown";
+    const Pattern hexRow = RenderHexText(HexRow(0, text.substr(0, 16)));
+    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), hexRow, &x, &y); })) << "waited for the hex page";
     testsupport::PressKeys("alt+a");
-    const testsupport::Screenshot back = SettledScreenshot();
+    testsupport::Screenshot back;
+    WaitUntil([&] { return (back = SettledScreenshot()).pixels == start.pixels; });
     testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-back.png")).string());
     ASSERT_EQ(back.pixels.size(), start.pixels.size());
     int differing = 0, firstX = -1, firstY = -1;
