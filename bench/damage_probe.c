@@ -20,6 +20,7 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     long long last = LastDamage(d, damageEvent, prefix, quietMs, settle);
     if (last == 0) {
         fprintf(stderr, "moxt_damage_probe: no damage of a window named %s* within 60 s\n", prefix);
+        if (pid > 0) kill(pid, SIGKILL); /* nobody else knows it */
         return 1;
     }
     if (pid != 0) {

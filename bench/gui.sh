@@ -35,6 +35,8 @@ viewer=""
 stop_viewer() {
     if [ -n "$viewer" ]; then
         kill "$viewer" 2>/dev/null || true
+        for _ in $(seq 60); do kill -0 "$viewer" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$viewer" 2>/dev/null || true
         while kill -0 "$viewer" 2>/dev/null; do sleep 0.05; done
         viewer=""
     fi
@@ -87,7 +89,7 @@ report() {
 # from exec to its first page.
 open_viewer() {
     local out
-    out=$("$probe" open "$quiet_ms" "MOXTII - " "$program" "$file")
+    out=$("$probe" open "$quiet_ms" "MOXTII - " "$program" "$file") || { echo "gui.sh: the program drew no page" >&2; exit 1; }
     viewer=$(echo "$out" | field pid)
     echo "$out" | field us
 }
@@ -97,7 +99,8 @@ ours=() peer=()
 at=$(load)
 for _ in $(seq "$runs"); do
     sleep "$idle_seconds"
-    ours+=("$(open_viewer)")
+    open_viewer >"$work/us"
+    ours+=("$(cat "$work/us")")
     stop_viewer
     sleep "$idle_seconds"
     peer+=("$(wall wc -l "$file")")
@@ -108,6 +111,7 @@ ours=() peer=()
 at=$(load)
 for _ in $(seq "$runs"); do
     open_viewer >/dev/null
+    [ -n "$viewer" ] || exit 1
     xdotool key alt+s
     xdotool search --sync --name '^Seek$' >/dev/null
     xdotool type --delay 5 -- "$marker"
