@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -299,6 +300,21 @@ TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
+namespace {
+// Black pixels inside the viewer's window: within the box around what is
+// not the (black) root window.
+int BlackInsideTheWindow(const testsupport::Screenshot& shot) {
+    int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.At(x, y) != 0x000000u) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    int black = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) black += shot.At(x, y) == 0x000000u;
+    return black;
+}
+}  // namespace
+
 TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
     // The "Font" entry as the viewer stores it (little-endian FATTRS fields),
     // with line heights far beyond any screen, after a damaged save or a
@@ -325,15 +341,30 @@ TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
             ViewerProcess viewer({path}, config, title);
             ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
             // The page is painted, in letters as large as a screen shows.
-            testsupport::Screenshot shot = SettledScreenshot();
-            int black = 0;
-            for (int y = 0; y < shot.height; ++y)
-                for (int x = 0; x < shot.width; ++x) black += shot.At(x, y) == 0x000000u;
-            EXPECT_GT(black, 20000) << "the text is drawn large";
+            EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
             EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
             EXPECT_LT(viewer.PeakKiB(), 200 * 1024) << "peak memory in KiB";
         }
     }
+    // The same entry arriving from another program while the viewer runs.
+    std::string config = (dir_ / "hostile-config-running").string();
+    std::filesystem::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ViewerProcess viewer({path}, config, title);
+    ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
+    std::vector<BYTE> entry = fontEntry("DejaVu Sans Mono", 60000);
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
+    // The change shows at the next paint; the keys are sent until it has.
+    int black = 0;
+    for (int attempt = 0; attempt < 20 && black <= 20000; ++attempt) {
+        testsupport::PressKeys(attempt % 2 ? "Up" : "Down");
+        black = BlackInsideTheWindow(SettledScreenshot());
+    }
+    EXPECT_GT(black, 20000) << "the text is drawn large after the change";
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    EXPECT_LT(viewer.PeakKiB(), 200 * 1024) << "peak memory in KiB";
     unsetenv("XDG_CONFIG_HOME");
 }
 
