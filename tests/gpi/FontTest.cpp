@@ -184,7 +184,7 @@ TEST(FontCacheBound, FontsNobodyHoldsGoWhenTheCacheIsFull) {
             c.UseFont(Attrs(face, h));
             for (size_t i = 0; i < all.size(); i += 64) {
                 POINTL at{0, 0};
-                GpiCharStringAt(c.hps, &at, 64, all.data() + i);
+                GpiCharStringAt(c.hps, &at, static_cast<LONG>(std::min<size_t>(64, all.size() - i)), all.data() + i);
             }
         }
         most = std::max(most, cache.CachedBytes());
