@@ -301,6 +301,15 @@ TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
 }
 
 namespace {
+// The most memory a viewer may hold at once, in KiB: 200 MiB, and three
+// times that in a sanitizer build, whose shadow memory and freed-block
+// quarantine the program's own figure does not include.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kPeakKiB = 3 * 200 * 1024;
+#else
+constexpr long kPeakKiB = 200 * 1024;
+#endif
+
 // Black pixels inside the viewer's window: within the box around what is
 // not the (black) root window.
 int BlackInsideTheWindow(const testsupport::Screenshot& shot) {
@@ -343,7 +352,7 @@ TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
             // The page is painted, in letters as large as a screen shows.
             EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
             EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-            EXPECT_LT(viewer.PeakKiB(), 200 * 1024) << "peak memory in KiB";
+            EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
         }
     }
     // The same entry arriving from another program while the viewer runs.
@@ -364,7 +373,7 @@ TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
     }
     EXPECT_GT(black, 20000) << "the text is drawn large after the change";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-    EXPECT_LT(viewer.PeakKiB(), 200 * 1024) << "peak memory in KiB";
+    EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
     unsetenv("XDG_CONFIG_HOME");
 }
 
