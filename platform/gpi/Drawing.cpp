@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "api/win.h"
-#include "gpi/Cp850.h"
+#include "gpi/FormattedText.h"
 #include "gpi/PresentationSpace.h"
 
 using gpi::Box;
@@ -37,22 +37,39 @@ private:
     Box bounds_;                 // and their bounds
 };
 
-// One character of a formatted text.
-struct TextChar {
-    char32_t ch;     // the character
-    bool mnemonic;   // underlined: it followed a "~"
-    size_t source;   // index of the byte after it in the source text
-};
-
-// A line of a formatted text.
-struct TextLine {
-    size_t begin = 0;            // first character
-    size_t end = 0;              // one past the last drawn character
-    size_t consumed = 0;         // source bytes used up to and including the line break
-    LONG width = 0;              // advance of the drawn characters
-};
-
-bool IsBreak(char32_t c) { return c == '\n' || c == '\r'; }
+// Draws the shown lines of a formatted text, each character's glyph (a tab
+// as a blank) and the mnemonic, underscore and strikeout bars, clipped to
+// the rectangle.
+void DrawLines(PresentationSpace& ps, Font& font, const std::vector<gpi::TextChar>& chars,
+               const std::vector<gpi::TextLine>& lines, const gpi::TextBlock& block, const RECTL& rect, uint32_t fg,
+               uint32_t alpha, ULONG flags) {
+    const gpi::FontPixelMetrics& m = font.Metrics();
+    ConfinedClip confined(ps, ps.ToBox(rect));
+    for (size_t k = 0; k < block.shown; ++k) {
+        const gpi::TextLine& line = lines[k];
+        const LONG baseline = block.top - static_cast<LONG>(k) * block.lineHeight - m.ascender;
+        LONG x = gpi::LineLeft(line, rect, flags);
+        const LONG lineStart = x;
+        std::vector<const gpi::TextChar*> run;
+        for (size_t c = line.begin; c < line.end; ++c) run.push_back(&chars[c]);
+        auto glyphOf = [&](const gpi::TextChar* c) -> const gpi::Glyph& {
+            return font.CharGlyph(c->ch == '\t' ? char32_t{' '} : c->ch);
+        };
+        gpi::DrawChars(ps, font, x, baseline, run, glyphOf, fg, nullptr, true, alpha);
+        gpi::Raster raster = ps.MakeRaster();
+        const LONG underTop = baseline - m.underscorePosition + 1;
+        for (const gpi::TextChar* c : run) {
+            const LONG w = glyphOf(c).advance;
+            if (c->mnemonic) raster.Fill(ps.ToBox({x, underTop - m.underscoreSize, x + w, underTop}), fg);
+            x += w;
+        }
+        if (flags & DT_UNDERSCORE) raster.Fill(ps.ToBox({lineStart, underTop - m.underscoreSize, x, underTop}), fg);
+        if (flags & DT_STRIKEOUT) {
+            const LONG bottom = baseline + m.strikeoutPosition;
+            raster.Fill(ps.ToBox({lineStart, bottom, x, bottom + m.strikeoutSize}), fg);
+        }
+    }
+}
 
 }  // namespace
 
@@ -67,150 +84,24 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, PRECTL rect, LONG foreColor, LO
     PresentationSpace* ps = gpi::FindSpace(hps);
     if (!ps || !rect || !text) return 0;
     const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    const std::string_view source(text, length);
     Font* font = ps->CurrentFont();
     if (!font) return 0;
     const gpi::FontPixelMetrics& m = font->Metrics();
     if (flags & DT_TEXTATTRS) foreColor = ps->charColor, backColor = ps->charBackColor;
 
-    // Characters, with the mnemonic marks taken out. Window texts are shown
-    // as UTF-8 when they are valid UTF-8 (file names), else as code page 850.
-    const bool utf8 = gpi::IsValidUtf8(source);
-    std::vector<TextChar> chars;
-    {
-        std::vector<char32_t> decoded = gpi::DecodeText(source, utf8);
-        // Map each character back to the source byte after it.
-        std::vector<size_t> ends;
-        ends.reserve(decoded.size());
-        if (utf8) {
-            for (size_t i = 0; i < source.size(); ++i)
-                if (i + 1 == source.size() || (static_cast<unsigned char>(source[i + 1]) & 0xC0) != 0x80) ends.push_back(i + 1);
-        } else {
-            for (size_t i = 0; i < source.size(); ++i) ends.push_back(i + 1);
-        }
-        for (size_t i = 0; i < decoded.size(); ++i) {
-            if ((flags & DT_MNEMONIC) && decoded[i] == '~') {
-                if (i + 1 < decoded.size() && decoded[i + 1] == '~') {
-                    chars.push_back({'~', false, ends[i + 1]});
-                    ++i;
-                } else if (i + 1 < decoded.size() && !IsBreak(decoded[i + 1])) {
-                    chars.push_back({decoded[i + 1], true, ends[i + 1]});
-                    ++i;
-                }
-                continue;
-            }
-            chars.push_back({decoded[i], false, ends[i]});
-        }
-    }
-    auto advanceOf = [&](const TextChar& c) { return c.ch == '\t' ? font->CharGlyph(' ').advance : font->CharGlyph(c.ch).advance; };
-
-    // Lines: one unless DT_WORDBREAK; with it, as many as the text needs,
-    // broken at blanks (a word wider than the rectangle stands alone).
-    const LONG boxWidth = rect->xRight - rect->xLeft;
-    std::vector<TextLine> lines;
-    size_t i = 0;
-    while (true) {
-        TextLine line;
-        line.begin = i;
-        LONG width = 0;
-        size_t lastFit = i;  // end of the last whole word that fits
-        LONG lastFitWidth = 0;
-        bool broke = false;
-        while (i < chars.size() && !IsBreak(chars[i].ch)) {
-            const LONG w = advanceOf(chars[i]);
-            if ((flags & DT_WORDBREAK) && chars[i].ch != ' ' && width + w > boxWidth && lastFit > line.begin) {
-                broke = true;
-                break;
-            }
-            width += w;
-            ++i;
-            if ((flags & DT_WORDBREAK) && (i == chars.size() || chars[i].ch == ' ' || IsBreak(chars[i].ch)))
-                lastFit = i, lastFitWidth = width;
-        }
-        if (broke) {
-            line.end = lastFit;
-            line.width = lastFitWidth;
-            i = lastFit;
-            while (i < chars.size() && chars[i].ch == ' ') ++i;
-        } else {
-            line.end = i;
-            line.width = width;
-            if (i < chars.size()) {
-                // A line break: CR LF counts as one.
-                const bool crlf = chars[i].ch == '\r' && i + 1 < chars.size() && chars[i + 1].ch == '\n';
-                i += crlf ? 2 : 1;
-            }
-        }
-        // Blanks at the end of a broken line take no room.
-        while (line.end > line.begin && chars[line.end - 1].ch == ' ' && (broke || (flags & DT_WORDBREAK))) {
-            line.width -= advanceOf(chars[line.end - 1]);
-            --line.end;
-        }
-        line.consumed = i == 0 ? 0 : chars[i - 1].source;
-        lines.push_back(line);
-        if (!(flags & DT_WORDBREAK) || i >= chars.size()) break;
-    }
-
+    const std::vector<gpi::TextChar> chars = gpi::DecodeFormatted(std::string_view(text, length), (flags & DT_MNEMONIC) != 0);
+    auto advance = [&](char32_t c) { return font->CharGlyph(c == '\t' ? char32_t{' '} : c).advance; };
+    const std::vector<gpi::TextLine> lines = gpi::BreakLines(chars, advance, rect->xRight - rect->xLeft, (flags & DT_WORDBREAK) != 0);
     const LONG lineHeight = m.ascender + m.descender + ((flags & DT_EXTERNALLEADING) ? m.externalLeading : 0);
-    const LONG boxHeight = rect->yTop - rect->yBottom;
-    // As many lines as fit, and always the first.
-    size_t shown = lines.size();
-    if (lineHeight > 0 && lines.size() > 1)
-        shown = std::clamp<size_t>(static_cast<size_t>(std::max<LONG>(0, boxHeight) / lineHeight), 1, lines.size());
-    const LONG blockHeight = static_cast<LONG>(shown) * lineHeight;
-    LONG top = rect->yTop;
-    if (flags & DT_VCENTER) {
-        top = rect->yTop - (boxHeight - blockHeight) / 2;
-    } else if (flags & DT_BOTTOM) {
-        top = rect->yBottom + blockHeight;
-    }
-    auto lineLeft = [&](const TextLine& line) {
-        if (flags & DT_CENTER) return rect->xLeft + (boxWidth - line.width) / 2;
-        if (flags & DT_RIGHT) return rect->xRight - line.width;
-        return rect->xLeft;
-    };
-    const LONG drawn = static_cast<LONG>(lines[shown - 1].consumed);
+    const gpi::TextBlock block = gpi::PlaceLines(lines, lineHeight, *rect, flags);
 
     if (flags & DT_QUERYEXTENT) {
-        RECTL extent{0, top - blockHeight, 0, top};
-        for (size_t k = 0; k < shown; ++k) {
-            const LONG left = lineLeft(lines[k]);
-            extent.xLeft = k == 0 ? left : std::min(extent.xLeft, left);
-            extent.xRight = k == 0 ? left + lines[k].width : std::max(extent.xRight, left + lines[k].width);
-        }
-        *rect = extent;
-        return drawn;
+        *rect = gpi::TextExtent(lines, block, *rect, flags);
+        return block.drawn;
     }
-
     if (flags & DT_ERASERECT) FillWindowRect(*ps, *rect, gpi::BackgroundRgb(backColor));
-    const uint32_t fg = gpi::ForegroundRgb(foreColor);
-    const uint32_t alpha = (flags & DT_HALFTONE) ? 110 : 255;
-    ConfinedClip confined(*ps, ps->ToBox(*rect));
-    for (size_t k = 0; k < shown; ++k) {
-        const TextLine& line = lines[k];
-        const LONG baseline = top - static_cast<LONG>(k) * lineHeight - m.ascender;
-        LONG x = lineLeft(line);
-        const LONG lineStart = x;
-        std::vector<const TextChar*> run;
-        for (size_t c = line.begin; c < line.end; ++c) run.push_back(&chars[c]);
-        auto glyphOf = [&](const TextChar* c) -> const gpi::Glyph& {
-            return font->CharGlyph(c->ch == '\t' ? char32_t{' '} : c->ch);
-        };
-        gpi::DrawChars(*ps, *font, x, baseline, run, glyphOf, fg, nullptr, true, alpha);
-        gpi::Raster raster = ps->MakeRaster();
-        const LONG underTop = baseline - m.underscorePosition + 1;
-        for (const TextChar* c : run) {
-            const LONG w = glyphOf(c).advance;
-            if (c->mnemonic) raster.Fill(ps->ToBox({x, underTop - m.underscoreSize, x + w, underTop}), fg);
-            x += w;
-        }
-        if (flags & DT_UNDERSCORE) raster.Fill(ps->ToBox({lineStart, underTop - m.underscoreSize, x, underTop}), fg);
-        if (flags & DT_STRIKEOUT) {
-            const LONG bottom = baseline + m.strikeoutPosition;
-            raster.Fill(ps->ToBox({lineStart, bottom, x, bottom + m.strikeoutSize}), fg);
-        }
-    }
-    return drawn;
+    DrawLines(*ps, *font, chars, lines, block, *rect, gpi::ForegroundRgb(foreColor), (flags & DT_HALFTONE) ? 110 : 255, flags);
+    return block.drawn;
 }
 
 BOOL WinDrawBorder(HPS hps, const RECTL* rect, LONG cx, LONG cy, LONG foreColor, LONG backColor, ULONG flags) {
