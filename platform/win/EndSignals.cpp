@@ -9,7 +9,8 @@
 // layer waits on the pipe and posts the close, so nothing but write() runs
 // in signal context. A signal that the program inherited ignored (nohup, a
 // shell's background job) stays ignored. When no frame is there to close,
-// the signal ends the process as it would have without the handler.
+// the signal ends the process as it would have without the handler, unless
+// an earlier signal already closed the frames (the program is ending).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -47,12 +48,19 @@ bool CloseTaskListFrames() {
 }
 
 void WatchEndSignals() {
+    bool closing = false;  // the frames were asked to close: the program is ending its own way
     for (;;) {
         unsigned char number = 0;
         ssize_t got = read(signalPipe[0], &number, 1);
         if (got < 0 && errno == EINTR) continue;
         if (got != 1) return;
-        if (CloseTaskListFrames()) continue;
+        if (CloseTaskListFrames()) {
+            closing = true;
+            continue;
+        }
+        // A repeated signal after the frames have gone only finds the end
+        // under way; it must not turn that end into a death by signal.
+        if (closing) continue;
         // Nobody to ask: the signal does what it would have done.
         signal(number, SIG_DFL);
         raise(number);

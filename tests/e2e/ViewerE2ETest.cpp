@@ -460,6 +460,32 @@ TEST_F(ViewerE2E, EndSignalsSaveTheSettingsAndExitZero) {
     }
 }
 
+// A session manager repeats its request (SIGHUP, then SIGTERM after SIGTERM)
+// until the program is gone: the end it started is not cut short by the
+// signals that arrive while the program takes its windows down.
+TEST_F(ViewerE2E, ABurstOfEndSignalsStillEndsWithExitZero) {
+    std::string path = Fixture("burst.txt", "ended by a burst of signals\n");
+    std::filesystem::path config = dir_ / "burst-config";
+    std::filesystem::create_directories(config);
+    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started());
+    const pid_t pid = viewer.pid();
+    auto ended = [pid] {
+        std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        size_t name = stat.rfind(')');
+        return name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0;  // gone or a zombie
+    };
+    ASSERT_TRUE(viewer.Signal(SIGHUP));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended() && std::chrono::steady_clock::now() < until) {
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(ended()) << "waited for the program to end";
+    EXPECT_EQ(viewer.WaitForExit(10000), 0) << "ended by its own close, not by a later signal\n" << viewer.ErrorOutput();
+    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
+}
+
 // A program started with a signal ignored (nohup, a shell's background
 // job) keeps it ignored; the others still end it in order.
 TEST_F(ViewerE2E, SignalsInheritedIgnoredStayIgnored) {
