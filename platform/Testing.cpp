@@ -77,6 +77,10 @@ void InjectFocus(HWND topLevel, bool gained) {
     if (auto* s = Sink()) s->OnFocus(topLevel, gained);
 }
 
+void InjectWindowRect(HWND topLevel, const RECTL& r) {
+    if (auto* s = Sink()) s->OnWindowRect(topLevel, r);
+}
+
 bool WaitIdle(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int stable = 0;

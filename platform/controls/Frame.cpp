@@ -133,8 +133,15 @@ SIZEL MinimumSize(HWND frame, ULONG flags) {
     LONG b = BorderWidth(WinQueryWindowULong(frame, QWL_STYLE));
     LONG row = SysValue(SV_CYTITLEBAR);
     LONG cx = 2 * b + 80 + ((flags & FCF_SYSMENU) ? row : 0) + FrameButtonsWidth(ButtonStyle(flags), row);
-    LONG cy = 2 * b + ((flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) ? row : 0) +
-              ((flags & FCF_MENU) ? SysValue(SV_CYMENU) + 1 : 0) + ((flags & FCF_HORZSCROLL) ? SysValue(SV_CYHSCROLL) : 0) +
+    // The action bar as high as it is at that width: its items may take
+    // more than one row there.
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    LONG menuHeight = 0;
+    if (flags & FCF_MENU)
+        menuHeight = menu ? static_cast<LONG>(LONGFROMMR(WinSendMsg(menu, kMenuQueryHeight, MPFROMLONG(cx - 2 * b), 0)))
+                          : SysValue(SV_CYMENU) + 1;
+    LONG cy = 2 * b + ((flags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_MINMAX)) ? row : 0) + menuHeight +
+              ((flags & FCF_HORZSCROLL) ? SysValue(SV_CYHSCROLL) : 0) +
               ((flags & FCF_VERTSCROLL) ? 2 * SysValue(SV_CXVSCROLL) : 16);
     return SIZEL{cx, cy};
 }
@@ -334,10 +341,19 @@ void Shown(HWND frame) {
 }
 
 // The desktop resized the window: not below the smallest useful size.
+// An edge the desktop did not move stays where it is: a corner dragged
+// past the smallest size stops there, the opposite edges in place.
 void NativeRect(HWND frame, const FrameState& s, MPARAM mp1, MPARAM mp2) {
     SIZEL min = MinimumSize(frame, s.flags);
     LONG x = static_cast<SHORT>(SHORT1FROMMP(mp1)), y = static_cast<SHORT>(SHORT2FROMMP(mp1));
-    LONG cx = std::max<LONG>(SHORT1FROMMP(mp2), min.cx), cy = std::max<LONG>(SHORT2FROMMP(mp2), min.cy);
+    LONG askedCx = SHORT1FROMMP(mp2), askedCy = SHORT2FROMMP(mp2);
+    LONG cx = std::max<LONG>(askedCx, min.cx), cy = std::max<LONG>(askedCy, min.cy);
+    SWP now;
+    WinQueryWindowPos(frame, &now);
+    // The bottom edge moved and the top stayed: keep the top (API y is the bottom).
+    if (cy != askedCy && y + askedCy == now.y + now.cy && y != now.y) y = now.y + now.cy - cy;
+    // The left edge moved and the right stayed: keep the right.
+    if (cx != askedCx && x + askedCx == now.x + now.cx && x != now.x) x = now.x + now.cx - cx;
     WinSetWindowPos(frame, 0, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
 }
 

@@ -326,7 +326,9 @@ bool FrameKey(MenuState& root, USHORT fs, USHORT vk, USHORT ch) {
         return true;
     }
     if (fs & KC_KEYUP) {
-        bool lone = vk == VK_ALT && root.altAlone;
+        // Alone: no other key went down while it was held, even one that a
+        // window below the frame took (the layer marks the release).
+        bool lone = vk == VK_ALT && root.altAlone && (fs & KC_LONEKEY);
         root.altAlone = false;
         if (!lone) return false;
         EnterMode(root, true);

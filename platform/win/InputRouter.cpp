@@ -180,8 +180,13 @@ private:
         if (down && std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end()) fs |= KC_PREVDOWN;
         if (down) {
             if (!(fs & KC_PREVDOWN)) pressed_.push_back(key);
+            // A key that goes up with no other pressed meanwhile was alone
+            // (a lone Alt enters the menu; Alt with a letter does not).
+            if (!(fs & KC_PREVDOWN)) lone_ = key;
         } else {
             pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), key), pressed_.end());
+            if (lone_ == key) fs |= KC_LONEKEY;
+            lone_ = 0;
         }
         PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))),
                    MPFROM2SHORT(ch, vk));
@@ -239,6 +244,7 @@ private:
     }
 
     std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
+    ULONG lone_ = 0;                               // the key pressed last, while no other went down since
     std::deque<std::function<void()>> held_;       // input held back while physical input is off
     int lastButton_ = 0;                           // for double clicks
     ULONG lastTime_ = 0;

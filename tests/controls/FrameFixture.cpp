@@ -57,6 +57,8 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     case WM_CHAR:
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP)) Record(Msg{msg, 0, LONGFROMMP(mp2)});
+        // Alt+K is the client's own shortcut: the frame never hears of it.
+        if ((SHORT1FROMMP(mp1) & KC_ALT) && (SHORT1FROMMP(mp2) == 'k' || SHORT1FROMMP(mp2) == 'K')) return MRFROMLONG(TRUE);
         break;
     default: break;
     }

@@ -72,7 +72,7 @@ CreateSeen LastCreate();
 
 // The client class of the tests ("FrameTestClient"). It records WM_CREATE,
 // WM_SIZE, WM_COMMAND, WM_SYSCOMMAND, WM_INITMENU, WM_VSCROLL, WM_HSCROLL,
-// WM_CLOSE, WM_HELP and key-down WM_CHAR, keeps WM_CLOSE and WM_HELP from default processing
+// WM_CLOSE, WM_HELP and key-down WM_CHAR, takes Alt+K as its own shortcut, keeps WM_CLOSE and WM_HELP from default processing
 // so that the loop goes on.
 inline constexpr PCSZ kClientClass = "FrameTestClient";
 

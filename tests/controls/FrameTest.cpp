@@ -418,4 +418,45 @@ TEST_F(FrameTest, DialogFramesWrapTheirControlsWithoutClient) {
 }
 
 }  // namespace
+TEST_F(FrameTest, TheDesktopCannotSizeAFrameBelowWhatShowsItsControlsAndTheEdgesNotDraggedStay) {
+    // A corner or edge dragged far past the smallest size: the frame stops
+    // there, the edges that were not dragged in place, every control whole.
+    ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+    layer_testing::WaitIdle();
+    struct Case {
+        const char* dragged;
+        RECTL asked;       // the desktop's rectangle (screen, API coordinates)
+        bool keepsLeft;    // else keeps the right edge
+        bool keepsTop;     // else keeps the bottom edge
+    };
+    const Case cases[] = {
+        {"bottom-right corner", RECTL{100, 470, 130, 500}, true, true},
+        {"top-left corner", RECTL{670, 100, 700, 130}, false, false},
+        {"bottom-left corner", RECTL{670, 470, 700, 500}, false, true},
+        {"top-right corner", RECTL{100, 100, 130, 130}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+        layer_testing::WaitIdle();
+        layer_testing::InjectWindowRect(frame, c.asked);
+        layer_testing::WaitIdle();
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_GT(swp.cx, 30);
+        EXPECT_GT(swp.cy, 30);
+        if (c.keepsLeft) EXPECT_EQ(swp.x, 100); else EXPECT_EQ(swp.x + swp.cx, 700);
+        if (c.keepsTop) EXPECT_EQ(swp.y + swp.cy, 500); else EXPECT_EQ(swp.y, 100);
+        // At that size the action bar, in as many rows as it needs, stays
+        // clear of the scroll bars and the page.
+        RECTL menu = PosRect(WinWindowFromID(frame, FID_MENU));
+        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)), horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
+        RECTL cl = PosRect(client);
+        EXPECT_LE(vert.yTop, menu.yBottom);
+        EXPECT_LE(horz.yTop, menu.yBottom);
+        EXPECT_LE(cl.yTop, menu.yBottom);
+        EXPECT_GE(vert.yTop - vert.yBottom, 2 * WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL)) << "the bar's arrows fit";
+    }
+}
+
 }  // namespace frame_test

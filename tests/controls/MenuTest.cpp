@@ -130,6 +130,8 @@ TEST_F(MenuTest, KeyboardSequences) {
         {"capital mnemonic in the pulldown", {altLetter('F'), type('C')}, {InitMenu(kFile), Command(kClose)}, false},
         {"mnemonic of a disabled item", {altLetter('f'), type('d')}, {InitMenu(kFile)}, true},
         {"Alt with a letter no item has", {altLetter('q')}, {}, false},
+        {"Alt with a letter the client takes as its shortcut", {altLetter('k')}, {}, false},
+        {"Alt with the client's shortcut, then Down", {altLetter('k'), press(VK_DOWN)}, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,8 @@ void InjectSidewaysWheel(LONG x, LONG y, LONG notches);
 // The desktop gave a top-level window the keyboard (gained), or took it
 // from the program.
 void InjectFocus(HWND topLevel, bool gained);
+// The desktop moved or resized a top-level window to this screen rectangle.
+void InjectWindowRect(HWND topLevel, const RECTL& screenRect);
 
 // Returns once every message queue is empty and every thread that owns one
 // waits in WinGetMsg or a modal loop with nothing to do (or after the
