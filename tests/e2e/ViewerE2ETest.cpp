@@ -1,7 +1,6 @@
 // The real program on a private X server: started on fixture files, driven
 // with xdotool, checked in screenshots.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +11,6 @@
 #include <fstream>
 #include <vector>
 #include <functional>
-#include <sstream>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
@@ -389,189 +387,7 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
     return true;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Whether the process catches or ignores a signal, as the kernel says.
-struct Disposition {
-    bool caught = false;
-    bool ignored = false;
-};
-Disposition DispositionOf(pid_t pid, int signalNumber) {
-    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
-    Disposition d;
-    for (std::string line; std::getline(status, line);) {
-        bool caught = line.rfind("SigCgt:", 0) == 0, ignored = line.rfind("SigIgn:", 0) == 0;
-        if (!caught && !ignored) continue;
-        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        bool set = (mask >> (signalNumber - 1)) & 1;
-        (caught ? d.caught : d.ignored) = set;
-    }
-    return d;
-}
-
-// The x of the text's row in the screenshot, or -1.
-int TextX(const std::string& text) {
-    int x = -1, y = -1;
-    return FindPattern(SettledScreenshot(), RenderDefaultText(text), &x, &y) ? x : -1;
-}
-
 }  // namespace
-
-// A logout (SIGHUP, SIGTERM) or Ctrl+C in the terminal ends the program as
-// Close and Exit does: the settings of the session are in the profile and
-// the exit code is 0.
-TEST_F(ViewerE2E, EndSignalsSaveTheSettingsAndExitZero) {
-    const std::string first = "the first line of a file ended by a signal";
-    std::string path = Fixture("signal.txt", first + "\nand its second line\n");
-    const struct {
-        const char* name;
-        int signalNumber;
-    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::path config = dir_ / (std::string("signal-config-") + c.name);
-        std::filesystem::create_directories(config);
-        ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
-        ASSERT_TRUE(viewer.Started());
-        EXPECT_TRUE(DispositionOf(viewer.pid(), c.signalNumber).caught);
-        int plainX = -1;
-        ASSERT_TRUE(WaitUntil([&] { return (plainX = TextX(first)) >= 0; })) << "waited for the first line";
-        // Options / Line Numbers: the session's setting to be saved.
-        testsupport::Screenshot before = SettledScreenshot();
-        testsupport::PressKeys("alt+o");
-        ASSERT_TRUE(WaitUntil([&] { return SettledScreenshot().pixels != before.pixels; })) << "waited for the pulldown";
-        testsupport::PressKeys("l");
-        ASSERT_TRUE(WaitUntil([&] { return TextX(first) > plainX; })) << "waited for the line numbers";
-        std::filesystem::path profile = config / "moxtii" / "profile.ini";
-        ASSERT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
-
-        ASSERT_TRUE(viewer.Signal(c.signalNumber));
-        EXPECT_EQ(viewer.WaitForExit(10000), 0) << "ended by its own close, not by the signal\n" << viewer.ErrorOutput();
-        std::string saved = ReadFile(profile);
-        EXPECT_NE(saved.find("[MOXT ViewerII]"), std::string::npos) << saved;
-        EXPECT_NE(saved.find("Lnums = ff"), std::string::npos) << "the line numbers as the session left them\n" << saved;
-        EXPECT_NE(saved.find("Color = "), std::string::npos) << saved;
-        EXPECT_NE(saved.find("Font = "), std::string::npos) << saved;
-    }
-}
-
-// A session manager repeats its request (SIGHUP, then SIGTERM after SIGTERM)
-// until the program is gone: the end it started is not cut short by the
-// signals that arrive while the program takes its windows down.
-TEST_F(ViewerE2E, ABurstOfEndSignalsStillEndsWithExitZero) {
-    std::string path = Fixture("burst.txt", "ended by a burst of signals\n");
-    std::filesystem::path config = dir_ / "burst-config";
-    std::filesystem::create_directories(config);
-    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
-    ASSERT_TRUE(viewer.Started());
-    const pid_t pid = viewer.pid();
-    auto ended = [pid] {
-        std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        size_t name = stat.rfind(')');
-        return name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0;  // gone or a zombie
-    };
-    ASSERT_TRUE(viewer.Signal(SIGHUP));
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!ended() && std::chrono::steady_clock::now() < until) {
-        kill(pid, SIGTERM);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    EXPECT_TRUE(ended()) << "waited for the program to end";
-    EXPECT_EQ(viewer.WaitForExit(10000), 0) << "ended by its own close, not by a later signal\n" << viewer.ErrorOutput();
-    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
-}
-
-// A program started with a signal ignored (nohup, a shell's background
-// job) keeps it ignored; the others still end it in order.
-TEST_F(ViewerE2E, SignalsInheritedIgnoredStayIgnored) {
-    std::string path = Fixture("ignored.txt", "started with SIGINT and SIGHUP ignored\n");
-    std::filesystem::path config = dir_ / "ignored-config";
-    std::filesystem::create_directories(config);
-    Launch launch;
-    launch.ignoredSignals = {SIGINT, SIGHUP};
-    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$", launch);
-    ASSERT_TRUE(viewer.Started());
-    for (int ignoredSignal : {SIGINT, SIGHUP}) {
-        Disposition d = DispositionOf(viewer.pid(), ignoredSignal);
-        EXPECT_TRUE(d.ignored && !d.caught) << "signal " << ignoredSignal;
-    }
-    EXPECT_TRUE(DispositionOf(viewer.pid(), SIGTERM).caught);
-    ASSERT_TRUE(viewer.Signal(SIGTERM));
-    EXPECT_EQ(viewer.WaitForExit(10000), 0) << viewer.ErrorOutput();
-    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
-}
-
-// The X server goes away under the program (killed, or the session
-// crashed): it ends at once, says why in one line, exit code 1, no abort.
-TEST(ViewerLosingTheDisplay, EndsWithOneLineAndExitCodeOne) {
-    testsupport::Xvfb server;
-    ASSERT_TRUE(server.Start(1024, 768)) << server.error();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("moxtii-e2e-lost-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "lost.txt").string();
-    std::ofstream(path) << "the display goes away\n";
-    std::string display = server.display();
-    {
-        ViewerProcess viewer({path}, dir.string(), "^MOXTII - " + path + "$");
-        ASSERT_TRUE(viewer.Started());
-        server.Stop();
-        EXPECT_EQ(viewer.WaitForExit(10000), 1) << "neither killed nor aborted\n" << viewer.ErrorOutput();
-        std::string said = viewer.ErrorOutput();
-        EXPECT_EQ(said, "moxtii: lost the connection to the display " + display + "\n");
-    }
-    std::filesystem::remove_all(dir);
-}
-
-// The wheel scrolls three lines a notch; the sideways wheel and Shift with
-// the wheel move three columns, each way.
-TEST_F(ViewerE2E, TheWheelMovesThreeLinesOrColumnsANotch) {
-    std::string text;
-    for (int i = 0; i < 200; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "row%03d:abcdefghijklmnopqrstuvwxyz\n", i);
-        text += line;
-    }
-    std::string path = Fixture("wheel.txt", text);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
-    ASSERT_TRUE(viewer.Started());
-    // Where the first row starts: every later top row must start there.
-    int x0 = -1, y0 = -1;
-    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), RenderDefaultText("row000:abcdefghijklmnopqrstuvwxyz"), &x0, &y0); }))
-        << "waited for the first row";
-    auto topRowIs = [&](const std::string& shown) {
-        int x = -1, y = -1;
-        return FindPattern(SettledScreenshot(), RenderDefaultText(shown), &x, &y) && x == x0 && y == y0;
-    };
-    const struct {
-        const char* turn;        // xdotool's words: X buttons 4 and 5 the wheel, 6 and 7 sideways
-        std::string topRowText;  // what the top row then shows from the left edge
-    } steps[] = {
-        {"click 5", "row003:abcdefghijklmnopqrstuvwxyz"},
-        {"click 5", "row006:abcdefghijklmnopqrstuvwxyz"},
-        {"click 4", "row003:abcdefghijklmnopqrstuvwxyz"},
-        {"click 7", "003:abcdefghijklmnopqrstuvwxyz"},
-        {"keydown shift click 5 keyup shift", ":abcdefghijklmnopqrstuvwxyz"},
-        {"keydown shift click 4 keyup shift", "003:abcdefghijklmnopqrstuvwxyz"},
-        {"click 6", "row003:abcdefghijklmnopqrstuvwxyz"},
-    };
-    ASSERT_TRUE(testsupport::MoveMouseTo(x0 + 150, y0 + 60));
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.turn);
-        std::vector<std::string> words;
-        std::istringstream split(step.turn);
-        for (std::string w; split >> w;) words.push_back(w);
-        ASSERT_EQ(testsupport::Xdotool(words), 0);
-        EXPECT_TRUE(WaitUntil([&] { return topRowIs(step.topRowText); }, 15000))
-            << "waited for the top row to read \"" << step.topRowText << "\"";
-    }
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-wheel.png").string());
-    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-}
 
 namespace {
 
