@@ -1,20 +1,24 @@
 // The program's own windows and paths, and the repaint rule's flag: the
 // state of start-up and of the main window that other modules read.
+// Written on the main thread only; the Seek thread reads anchorBlock and
+// clientWindow, set before it can start (docs/architecture.md).
 #pragma once
 
 #include "api.h"
 
-extern HAB anchorBlock;          // the main thread's anchor block
-extern HMQ messageQueue;         // the main thread's message queue
-extern HWND frameWindow;         // the frame window, from its creation to its destruction
-extern HWND clientWindow;        // the client window of class "CLIENT"
-extern char fileName[CCHMAXPATH];  // the current file's path, NUL-terminated; empty at start
-extern bool fileOnCommandLine;   // a command-line file is to be loaded at the client's creation
-extern char windowTitle[520];    // the frame title: string 2 and the path, or string 1
+extern HAB anchorBlock;          // the main thread's anchor block; MoxtMain
+extern HMQ messageQueue;         // the main thread's message queue; MoxtMain
+extern HWND frameWindow;         // the frame window, from its creation to its destruction; MoxtMain
+extern HWND clientWindow;        // the client window of class "CLIENT"; its WM_CREATE, MoxtMain
+extern char fileName[CCHMAXPATH];  // the current file's path, NUL-terminated; empty at start; MoxtMain, Open
+extern bool fileOnCommandLine;   // a command-line file is to be loaded at the client's creation; MoxtMain,
+                                 // cleared by ReserveFileBuffer when no block was reserved
+extern char windowTitle[520];    // the frame title: string 2 and the path, or string 1; BuildWindowTitle
 
-extern bool RepaintPending;      // invalidate the whole client at the end of this message
-extern RECTL clientRect;         // the client area {0, 0, width, height}, from WM_SIZE
-extern HWND menuWindow;          // the frame's action bar
+extern bool RepaintPending;      // invalidate the whole client at the end of this message; the client's
+                                 // messages, MoxtMain, ClientColourDrop; cleared by the paint
+extern RECTL clientRect;         // the client area {0, 0, width, height}, from WM_SIZE (and ClientColourDrop)
+extern HWND menuWindow;          // the frame's action bar; the client's WM_CREATE, as the two below
 extern HWND vertScrollBar;       // the frame's vertical scroll bar
 extern HWND horzScrollBar;       // the frame's horizontal scroll bar
 

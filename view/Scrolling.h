@@ -5,10 +5,15 @@
 
 #include "api.h"
 
+// Written on the main thread and, by SyncScrollPosition after Find and
+// Home, on the Seek thread; always under ViewLock.
 struct ScrollMappingRecord {
+    // Written by RescaleVerticalScroll and FitVerticalScrollToPage.
     ULONG linesPerUnit = 0;  // lines (or hex rows) per scroll unit, at least 1 once set
     ULONG unitCount = 0;     // the bar's range is 0 to unitCount (at most 32767)
+    // Written by SyncScrollPosition, the slider, the rescale and the paint's clamp.
     LONG position = 0;       // the thumb's position: top line linesPerUnit * position + 1
+    // Written with linesPerUnit, as is pageRows.
     ULONG visibleUnits = 0;  // the visible part given with the thumb size
     LONG pageRows = 0;       // the ViewState.pageRows the thumb size was computed for
 };
