@@ -1,5 +1,34 @@
 // The scroll bars' view of ViewState, and the commands they and the cursor
 // keys give.
+//
+// Design note. A scroll bar's position and range travel in the 16-bit
+// halves of its messages, so the vertical bar counts at most 32767 units.
+// A file of up to 32767 lines (rows in hex mode) has one line a unit: the
+// range is 0 to lineCount and position p is top line p + 1. A longer file
+// has linesPerUnit = lineCount / 32768 + 1 lines a unit, the smallest whole
+// number that brings the range (lineCount / linesPerUnit) to 32767 or
+// less. Units are whole lines because there is no index of line starts:
+// a unit must name a line number by arithmetic alone, and a drag to p
+// walks from the current top to line linesPerUnit * p + 1 with StepForward
+// or StepBack, whose counted walk makes even a drag over the whole file
+// cost a count of breaks, not a walk line by line.
+//
+// When the top moves any other way (the keys, the line and page commands,
+// Find, Home, a mode switch), SyncScrollPosition sets the position by the
+// inverse, (topLine - 1) / linesPerUnit: the unit that holds the top line.
+// A drag to the position the thumb already has is then no move at all, so
+// the thumb never pulls the view back to its unit's first line.
+//
+// The thumb shows the rows below the top line, in units (one unit for a
+// file shorter than the page). The mapping is computed again by
+// RescaleVerticalScroll, which also puts the position at 0 (at start-up
+// and after a load, when the top is the first line, and at a mode switch,
+// which syncs after it), and by FitVerticalScrollToPage after a paint that
+// found another number of rows (the first paint, a resize, another font),
+// which keeps the position: the scale depends on the line count alone. Each paint then sends the
+// position, clamped to the range. The page commands move pageRows - 2
+// lines, so pages overlap by a line. The horizontal bar counts columns
+// directly, 0 to maxColumn, a page being 8 columns.
 #include "view/Scrolling.h"
 
 #include <algorithm>
