@@ -81,6 +81,10 @@ void InjectWindowRect(HWND topLevel, const RECTL& r) {
     if (auto* s = Sink()) s->OnWindowRect(topLevel, r);
 }
 
+void InjectMinimized(HWND topLevel, bool minimized) {
+    if (auto* s = Sink()) s->OnMinimized(topLevel, minimized);
+}
+
 bool WaitIdle(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int stable = 0;

@@ -42,8 +42,57 @@ void Paint(HWND hwnd) {
     WinEndPaint(hps);
 }
 
+// A drag of the title bar moves its frame, following the pointer. One at
+// a time on a thread (the mouse is captured meanwhile).
+struct Drag {
+    HWND bar = 0;           // the title bar being dragged, 0 when none
+    POINTL pointer{0, 0};   // where the pointer was pressed, on the screen
+    POINTL origin{0, 0};    // where the frame was then
+};
+thread_local Drag drag;
+
+void StartDrag(HWND hwnd) {
+    HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+    if (frame == HWND_DESKTOP || (WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED)) return;
+    SWP swp;
+    if (!WinQueryWindowPos(frame, &swp)) return;
+    drag.bar = hwnd;
+    // Where this press was: the pointer may have moved on since.
+    WinQueryMsgPos(0, &drag.pointer);
+    drag.origin = POINTL{swp.x, swp.y};
+    WinSetCapture(HWND_DESKTOP, hwnd);
+}
+
+void FollowDrag(HWND hwnd) {
+    if (drag.bar != hwnd) return;
+    POINTL now;
+    WinQueryMsgPos(0, &now);
+    HWND frame = WinQueryWindow(hwnd, QW_PARENT);
+    WinSetWindowPos(frame, 0, drag.origin.x + now.x - drag.pointer.x, drag.origin.y + now.y - drag.pointer.y, 0, 0, SWP_MOVE);
+}
+
+void EndDrag(HWND hwnd) {
+    if (drag.bar != hwnd) return;
+    FollowDrag(hwnd);
+    drag.bar = 0;
+    if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+}
+
 MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
+    case WM_BUTTON1DOWN:
+        WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the frame
+        StartDrag(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        FollowDrag(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+        EndDrag(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_DESTROY:
+        if (drag.bar == hwnd) drag.bar = 0;
+        return 0;
     case WM_CREATE:
         draw::SetDefaultFont(hwnd);
         return 0;
@@ -54,6 +103,7 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_BUTTON1DBLCLK: {
+        EndDrag(hwnd);
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);
         // The frame refuses what its buttons do not offer.
         if (frame != HWND_DESKTOP) {

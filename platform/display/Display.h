@@ -47,6 +47,9 @@ public:
     virtual void OnFocus(ULONG windowId, bool gained) = 0;
     // Window coordinates (origin bottom left of the native window).
     virtual HitArea HitTest(ULONG windowId, LONG x, LONG y) = 0;
+    // The desktop minimized a native window (its window manager's button
+    // or keys), or brought it back.
+    virtual void OnMinimized(ULONG windowId, bool minimized) { (void)windowId, (void)minimized; }
 };
 
 class Backend {
@@ -71,6 +74,8 @@ public:
     virtual std::string GetClipboardText() = 0;
     // The desktop's minimize of a native window (the layer keeps its state).
     virtual void MinimizeNativeWindow(ULONG windowId) { (void)windowId; }
+    // Brings a minimized native window back.
+    virtual void RestoreNativeWindow(ULONG windowId) { (void)windowId; }
     // The window belongs to ownerId's window (0: to none) and stays above
     // it; dialog: it is a dialog or message box.
     virtual void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) { (void)windowId, (void)ownerId, (void)dialog; }

@@ -115,6 +115,12 @@ public:
         pending_ = target->hwnd;
         PostLocked(target->queue, target->hwnd, WM_LAYER_ACTIVATE, 0, 0);
     }
+    void OnMinimized(ULONG windowId, bool minimized) override {
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(windowId);
+        if (!w || ((w->style & WS_MINIMIZED) != 0) == minimized) return;
+        PostLocked(w->queue, w->hwnd, WM_LAYER_MINIMIZED, MPFROMLONG(minimized ? 1 : 0), 0);
+    }
     display::HitArea HitTest(ULONG windowId, LONG x, LONG y) override {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
@@ -131,23 +137,8 @@ public:
             if (t) return display::HitArea::Top;
             if (bo) return display::HitArea::Bottom;
         }
-        // The title bar moves the window, but not its buttons.
-        LONG cx = x, cy = y;
-        const std::vector<Window*>* list = &w->children;
-        while (true) {
-            Window* hit = nullptr;
-            for (Window* c : *list) {
-                if ((c->style & WS_VISIBLE) && cx >= c->x && cx < c->x + c->cx && cy >= c->y && cy < c->y + c->cy) {
-                    hit = c;
-                    break;
-                }
-            }
-            if (!hit) break;
-            if (hit->id == FID_TITLEBAR) return display::HitArea::Caption;
-            cx -= hit->x;
-            cy -= hit->y;
-            list = &hit->children;
-        }
+        // The title bar moves the window itself (and hears double clicks),
+        // with a window manager or without.
         return display::HitArea::Client;
     }
 
@@ -220,7 +211,7 @@ private:
             return;
         }
         PostLocked(w->queue, w->hwnd, msg, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
-                   MPFROM2SHORT(0, static_cast<USHORT>(kc)));
+                   MPFROM2SHORT(0, static_cast<USHORT>(kc)), POINTL{x, y});
     }
 
     void ButtonLocked(int button, bool down, LONG x, LONG y, ULONG kc) {

@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxSendDepth = 200;
 
 thread_local MessageQueue* threadQueue = nullptr;
+thread_local POINTL lastMessagePos{0, 0};  // the pointer when the message got last was posted
 
 std::atomic<MessageObserver> observer{nullptr};
 
@@ -124,8 +125,8 @@ void WakeLocked(MessageQueue* q) {
     if (q) q->wake.notify_all();
 }
 
-void PostLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    q->posted.push_back(QMSG{hwnd, msg, mp1, mp2, NowMs(), {0, 0}, 0});
+void PostLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL pointer) {
+    q->posted.push_back(QMSG{hwnd, msg, mp1, mp2, NowMs(), pointer, 0});
     q->wake.notify_all();
 }
 
@@ -341,7 +342,10 @@ BOOL WinGetMsg(HAB, PQMSG qmsg, HWND filter, ULONG first, ULONG last) {
         return FALSE;
     }
     for (;;) {
-        if (TakeLocked(lock, q, qmsg, filter, first, last, true, nullptr)) return qmsg->msg != WM_QUIT;
+        if (TakeLocked(lock, q, qmsg, filter, first, last, true, nullptr)) {
+            lastMessagePos = qmsg->ptl;
+            return qmsg->msg != WM_QUIT;
+        }
         q->waiting = true;
         if (q->timers.empty()) {
             q->wake.wait(lock);
@@ -362,7 +366,9 @@ BOOL WinPeekMsg(HAB, PQMSG qmsg, HWND filter, ULONG first, ULONG last, ULONG opt
         SetLastErrorCode(!q ? PMERR_NO_MSG_QUEUE : PMERR_INVALID_PARAMETER);
         return FALSE;
     }
-    return TakeLocked(lock, q, qmsg, filter, first, last, (options & PM_REMOVE) != 0, nullptr) ? TRUE : FALSE;
+    if (!TakeLocked(lock, q, qmsg, filter, first, last, (options & PM_REMOVE) != 0, nullptr)) return FALSE;
+    if (options & PM_REMOVE) lastMessagePos = qmsg->ptl;
+    return TRUE;
 }
 
 MRESULT WinDispatchMsg(HAB, const QMSG* qmsg) {
@@ -407,6 +413,12 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return FALSE;
     }
     PostLocked(q, 0, msg, mp1, mp2);
+    return TRUE;
+}
+
+BOOL WinQueryMsgPos(HAB, POINTL* point) {
+    if (!point) return FALSE;
+    *point = lastMessagePos;
     return TRUE;
 }
 
@@ -484,7 +496,14 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         DeactivateFromDisplay(hwnd);
         return 0;
     case WM_LAYER_MINIMIZED:
-        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+        // The desktop did it already: the layer's state follows, a
+        // maximized window stays maximized.
+        if (LONGFROMMP(mp1)) {
+            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+        } else {
+            WinSetWindowULong(hwnd, QWL_STYLE, WinQueryWindowULong(hwnd, QWL_STYLE) & ~WS_MINIMIZED);
+            WinInvalidateRect(hwnd, nullptr, TRUE);
+        }
         return 0;
     case WM_CHAR:
     case WM_MOUSEWHEEL:

@@ -25,7 +25,7 @@ enum : ULONG {
     WM_LAYER_NATIVERECT = 0x0F01,  // the desktop moved/resized a top-level window; mp1 (x, y), mp2 (cx, cy)
     WM_LAYER_ACTIVATE = 0x0F02,    // the desktop gave a top-level window the focus
     WM_LAYER_DESTROY = 0x0F03,     // destroy this window on its own thread
-    WM_LAYER_MINIMIZED = 0x0F04,   // the desktop minimized a top-level window
+    WM_LAYER_MINIMIZED = 0x0F04,   // the desktop minimized (mp1 1) a top-level window or brought it back (mp1 0)
     WM_LAYER_DEACTIVATE = 0x0F05,  // the keyboard left the program while this window was active
 };
 

@@ -160,7 +160,7 @@ MessageQueue* CurrentQueueLocked();
 // Wakes a queue's thread (after adding to it, or invalidating).
 void WakeLocked(MessageQueue* q);
 // Posts to a queue; the lock must be held.
-void PostLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void PostLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, POINTL pointer = POINTL{0, 0});
 // The window's rectangle in its top-level window's coordinates.
 RECTL RectInTopLevelLocked(Window* w);
 Window* TopLevelLocked(Window* w);

@@ -644,6 +644,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             cy = screen.cy;
             flags |= SWP_MOVE | SWP_SIZE;
         } else if (flags & SWP_RESTORE) {
+            if ((w->style & WS_MINIMIZED) && !w->parent && w->native && Backend()) Backend()->RestoreNativeWindow(w->hwnd);
             if (w->style & WS_MAXIMIZED) {
                 x = w->restoreRect.xLeft;
                 y = w->restoreRect.yBottom;

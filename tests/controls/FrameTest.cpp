@@ -459,4 +459,60 @@ TEST_F(FrameTest, TheDesktopCannotSizeAFrameBelowWhatShowsItsControlsAndTheEdges
     }
 }
 
+TEST_F(FrameTest, TheTitleBarDraggedMovesTheFrameAndADoubleClickMaximizesAndRestores) {
+    ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+    layer_testing::WaitIdle();
+    POINTL at = Centre(ScreenRect(WinWindowFromID(frame, FID_TITLEBAR)));
+    layer_testing::InjectMouseMove(at.x, at.y);
+    layer_testing::InjectMouseButton(1, true, at.x, at.y);
+    layer_testing::WaitIdle();  // the title bar has the mouse
+    for (LONG step = 1; step <= 5; ++step) layer_testing::InjectMouseMove(at.x + 10 * step, at.y - 6 * step);
+    layer_testing::InjectMouseButton(1, false, at.x + 50, at.y - 30);
+    layer_testing::WaitIdle();
+    SWP swp;
+    WinQueryWindowPos(frame, &swp);
+    EXPECT_EQ(swp.x, 150);
+    EXPECT_EQ(swp.y, 70);
+    EXPECT_EQ(swp.cx, 600) << "a move, not a resize";
+
+    // Two clicks on the moved title (away from the drag's press) make a
+    // double click; after the maximize the title's centre is elsewhere again.
+    POINTL title = Centre(ScreenRect(WinWindowFromID(frame, FID_TITLEBAR)));
+    for (bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximize" : "restore");
+        title = Centre(ScreenRect(WinWindowFromID(frame, FID_TITLEBAR)));
+        layer_testing::Click(title.x, title.y);
+        layer_testing::Click(title.x, title.y);
+        layer_testing::WaitIdle();
+        EXPECT_EQ((WinQueryWindowULong(frame, QWL_STYLE) & WS_MAXIMIZED) != 0, maximized);
+    }
+    WinQueryWindowPos(frame, &swp);
+    EXPECT_EQ(swp.x, 150);
+    EXPECT_EQ(swp.cx, 600);
+}
+
+TEST_F(FrameTest, TheDesktopsMinimizeAndRestoreShowInTheSystemMenu) {
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    auto disabled = [&](USHORT id) {
+        return WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != nullptr;
+    };
+    struct Case {
+        const char* what;
+        bool minimized;
+    };
+    for (const Case& c : {Case{"minimized by the window manager", true}, Case{"brought back by it", false}}) {
+        SCOPED_TRACE(c.what);
+        layer_testing::InjectMinimized(frame, c.minimized);
+        layer_testing::WaitIdle();
+        EXPECT_EQ((WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED) != 0, c.minimized);
+        ClickAt(Centre(ScreenRect(sys)));
+        layer_testing::WaitIdle();
+        EXPECT_EQ(disabled(SC_RESTORE), !c.minimized);
+        if (!c.minimized) EXPECT_FALSE(disabled(SC_MINIMIZE));
+        layer_testing::PressKey(VK_ESC);
+        layer_testing::PressKey(VK_ESC);
+        layer_testing::WaitIdle();
+    }
+}
+
 }  // namespace frame_test

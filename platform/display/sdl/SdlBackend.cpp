@@ -202,6 +202,13 @@ void SdlBackend::RaiseNativeWindow(ULONG windowId, bool activate) {
     });
 }
 
+void SdlBackend::RestoreNativeWindow(ULONG windowId) {
+    Post([this, windowId] {
+        NativeWindow* w = Find(windowId);
+        if (w && (SDL_GetWindowFlags(w->window()) & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w->window());
+    });
+}
+
 void SdlBackend::SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) {
     Post([this, windowId, ownerId, dialog] {
         if (NativeWindow* w = Find(windowId)) {
@@ -558,6 +565,12 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
         break;
     case SDL_WINDOWEVENT_CLOSE:
         if (sink_) sink_->OnCloseRequest(w->id());
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (sink_ && !w->popup()) sink_->OnMinimized(w->id(), true);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (sink_ && !w->popup()) sink_->OnMinimized(w->id(), false);
         break;
     // A menu has the focus only for the moment SDL forces it on it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -69,6 +69,7 @@ public:
     void SetNativeTitle(ULONG windowId, const std::string& utf8Title) override;
     void RaiseNativeWindow(ULONG windowId, bool activate) override;
     void MinimizeNativeWindow(ULONG windowId) override;
+    void RestoreNativeWindow(ULONG windowId) override;
     void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;

@@ -33,6 +33,8 @@ void InjectSidewaysWheel(LONG x, LONG y, LONG notches);
 void InjectFocus(HWND topLevel, bool gained);
 // The desktop moved or resized a top-level window to this screen rectangle.
 void InjectWindowRect(HWND topLevel, const RECTL& screenRect);
+// The desktop minimized a top-level window, or brought it back.
+void InjectMinimized(HWND topLevel, bool minimized);
 
 // Returns once every message queue is empty and every thread that owns one
 // waits in WinGetMsg or a modal loop with nothing to do (or after the

@@ -367,6 +367,9 @@ BOOL WinEnablePhysInput(HWND desktop, BOOL enable);
 HWND WinSetCapture(HWND desktop, HWND hwnd);
 HWND WinQueryCapture(HWND desktop);
 BOOL WinQueryPointerPos(HWND desktop, POINTL* point);
+// Where the pointer was (screen) when the message this thread got last was
+// posted: for mouse messages, the place of that very event.
+BOOL WinQueryMsgPos(HAB hab, POINTL* point);
 
 // ---- Painting ----------------------------------------------------------------
 // Gives a presentation space clipped to the update region (and to visible
