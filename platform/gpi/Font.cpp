@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gpi/Cp850.h"
+#include "gpi/TextCodePage.h"
 
 namespace gpi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "api/win.h"
-#include "gpi/Cp850.h"
+#include "gpi/TextCodePage.h"
 
 namespace gpi {
 

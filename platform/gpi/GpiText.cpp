@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "gpi/Cp850.h"
 #include "gpi/PresentationSpace.h"
+#include "gpi/TextCodePage.h"
 
 using gpi::Font;
 using gpi::FontCache;

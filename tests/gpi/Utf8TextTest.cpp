@@ -7,7 +7,7 @@
 
 #include "Canvas.h"
 #include "display/Utf8.h"
-#include "gpi/Cp850.h"
+#include "gpi/TextCodePage.h"
 
 namespace {
 

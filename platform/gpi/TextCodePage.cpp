@@ -1,4 +1,4 @@
-#include "gpi/Cp850.h"
+#include "gpi/TextCodePage.h"
 
 #include "display/Cp850Table.h"
 #include "display/Utf8.h"
