@@ -1,7 +1,7 @@
 #include "display/sdl/KeyTranslator.h"
 
 #include "api/win.h"
-#include "display/sdl/Cp850.h"
+#include "display/sdl/KeyCharset.h"
 
 namespace display::sdl {
 

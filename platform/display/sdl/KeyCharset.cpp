@@ -1,4 +1,4 @@
-#include "display/sdl/Cp850.h"
+#include "display/sdl/KeyCharset.h"
 
 #include "display/Cp850Table.h"
 #include "display/Utf8.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/sdl/Cp850.h"
+#include "display/sdl/KeyCharset.h"
 
 using display::sdl::Cp850FromUnicode;
 using display::sdl::DecodeUtf8;
