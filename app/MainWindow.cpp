@@ -12,7 +12,7 @@
 #include "render/RenderPage.h"
 #include "search/SeekDialog.h"
 #include "settings/DisplaySettings.h"
-#include "settings/FontDialog.h"
+#include "settings/FontsCommand.h"
 #include "settings/Persistence.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"

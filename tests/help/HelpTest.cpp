@@ -15,7 +15,7 @@
 #include "help/Help.h"
 #include "helpmgr/HelpLibrary.h"
 #include "helpmgr/HelpManager.h"
-#include "settings/FontDialog.h"
+#include "settings/FontsCommand.h"
 #include "support/ProgramRun.h"
 #include "view/ViewState.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/AppState.h"
 #include "settings/DisplaySettings.h"
-#include "settings/FontDialog.h"
+#include "settings/FontsCommand.h"
 #include "stddlg/ColourPalette.h"
 #include "stddlg/FontDialogTestImage.h"
 #include "support/ProgramRun.h"

@@ -2,7 +2,7 @@
 // window and the client's handling of a dropped colour. A background colour
 // dropped on the client becomes the view's background; one dropped on the
 // dialog's sample becomes the colour of the characters.
-#include "settings/FontDialog.h"
+#include "settings/FontsCommand.h"
 
 #include <cstring>
 

@@ -1,4 +1,5 @@
-// The font dialog for the text-mode font, and colours dropped on windows.
+// The Fonts command: the font dialog for the text-mode font, and colours
+// dropped on windows.
 #pragma once
 
 #include "api.h"
