@@ -71,7 +71,7 @@ FontCatalog::FontCatalog() {
         FcPattern* all = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_SCALABLE, FC_OUTLINE, FC_PIXEL_SIZE,
                                                 FC_SPACING, nullptr);
-        if (FcFontSet* set = FcFontList(config, all, objects)) {
+        if (FcFontSet* set = all && objects ? FcFontList(config, all, objects) : nullptr) {
             for (int i = 0; i < set->nfont; ++i) {
                 FcPattern* p = set->fonts[i];
                 FcChar8* family = nullptr;
@@ -100,8 +100,8 @@ FontCatalog::FontCatalog() {
             }
             FcFontSetDestroy(set);
         }
-        FcObjectSetDestroy(objects);
-        FcPatternDestroy(all);
+        if (objects) FcObjectSetDestroy(objects);
+        if (all) FcPatternDestroy(all);
         FcConfigDestroy(config);
     }
     for (auto& [name, entry] : byName) {
