@@ -322,57 +322,77 @@ int BlackInsideTheWindow(const testsupport::Screenshot& shot) {
 }
 }  // namespace
 
-TEST_F(ViewerE2E, AProfileWithFontSizesNoScreenShowsStartsPaintsAndCloses) {
-    // The "Font" entry as the viewer stores it (little-endian FATTRS fields),
-    // with line heights far beyond any screen, after a damaged save or a
-    // hand edit.
-    auto fontEntry = [](const char* face, LONG height) {
-        std::vector<BYTE> e(56, 0);
-        e[0] = 56;
-        std::memcpy(e.data() + 8, face, std::strlen(face));
-        for (int i = 0; i < 4; ++i) e[44 + i] = static_cast<BYTE>(static_cast<ULONG>(height) >> (8 * i));
-        return e;
-    };
+namespace {
+
+// The "Font" entry as the viewer stores it (little-endian FATTRS fields),
+// with a line height far beyond any screen, after a damaged save or a hand
+// edit.
+std::vector<BYTE> FontEntry(const char* face, LONG height) {
+    std::vector<BYTE> e(56, 0);
+    e[0] = 56;
+    std::memcpy(e.data() + 8, face, std::strlen(face));
+    for (int i = 0; i < 4; ++i) e[44 + i] = static_cast<BYTE>(static_cast<ULONG>(height) >> (8 * i));
+    return e;
+}
+
+struct HostileFontCase {
+    const char* name;
+    const char* face;
+    LONG height;
+};
+
+class HostileFont : public ViewerE2E, public ::testing::WithParamInterface<HostileFontCase> {};
+
+}  // namespace
+
+TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) {
+    const HostileFontCase& c = GetParam();
     std::string path = Fixture("hostile-font.txt", "MMMM\nWWWW\n");
-    const std::string title = "^MOXTII - " + path + "$";
-    int run = 0;
-    for (const char* face : {"DejaVu Sans Mono", ""}) {
-        for (LONG height : {LONG{20000}, LONG{55000}, LONG{60000}, LONG{0x7FFFFFFF}}) {
-            SCOPED_TRACE(std::string("face \"") + face + "\", line height " + std::to_string(height));
-            std::string config = (dir_ / ("hostile-config-" + std::to_string(++run))).string();
-            std::filesystem::create_directories(config);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            std::vector<BYTE> entry = fontEntry(face, height);
-            ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(),
-                                            static_cast<ULONG>(entry.size())));
-            ViewerProcess viewer({path}, config, title);
-            ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
-            // The page is painted, in letters as large as a screen shows.
-            EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
-            EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-            EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
-        }
-    }
-    // The same entry arriving from another program while the viewer runs.
-    std::string config = (dir_ / "hostile-config-running").string();
+    std::string config = (dir_ / (std::string("hostile-config-") + c.name)).string();
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    ViewerProcess viewer({path}, config, title);
+    std::vector<BYTE> entry = FontEntry(c.face, c.height);
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
+    unsetenv("XDG_CONFIG_HOME");
+    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
+    EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, HostileFont,
+                         ::testing::Values(HostileFontCase{"Named20000", "DejaVu Sans Mono", 20000},
+                                           HostileFontCase{"Named55000", "DejaVu Sans Mono", 55000},
+                                           HostileFontCase{"Named60000", "DejaVu Sans Mono", 60000},
+                                           HostileFontCase{"NamedLongMax", "DejaVu Sans Mono", 0x7FFFFFFF},
+                                           HostileFontCase{"Unnamed20000", "", 20000},
+                                           HostileFontCase{"Unnamed55000", "", 55000},
+                                           HostileFontCase{"Unnamed60000", "", 60000},
+                                           HostileFontCase{"UnnamedLongMax", "", 0x7FFFFFFF}),
+                         [](const ::testing::TestParamInfo<HostileFontCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheViewerCloses) {
+    std::string path = Fixture("hostile-running.txt", "MMMM\nWWWW\n");
+    std::string config = (dir_ / "hostile-config-running").string();
+    std::filesystem::create_directories(config);
+    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
     ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
-    std::vector<BYTE> entry = fontEntry("DejaVu Sans Mono", 60000);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::vector<BYTE> entry = FontEntry("DejaVu Sans Mono", 60000);
     ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
-    // The change shows at the next paint; the keys are sent until it has.
+    unsetenv("XDG_CONFIG_HOME");
+    // The change shows at the next paint; a key is sent until it has.
     int black = 0;
-    for (int attempt = 0; attempt < 20 && black <= 20000; ++attempt) {
+    for (int attempt = 0; attempt < 10 && black <= 20000; ++attempt) {
         testsupport::PressKeys(attempt % 2 ? "Up" : "Down");
         black = BlackInsideTheWindow(SettledScreenshot());
     }
     EXPECT_GT(black, 20000) << "the text is drawn large after the change";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
-    unsetenv("XDG_CONFIG_HOME");
 }
 
 namespace {
