@@ -11,6 +11,7 @@
 #include "app/AppState.h"
 #include "app/Resources.h"
 #include "document/FileBuffer.h"
+#include "stddlg/FontDialogTestImage.h"
 #include "support/ProgramRun.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
@@ -173,12 +174,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, IgnoredScrollKeepsTheRepaint,
                                            IgnoredScroll{"HorizontalSliderPosition", WM_HSCROLL, SB_SLIDERPOSITION, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The vertical bar as the user sees it: the pixels down its middle.
+// The vertical bar as the user sees it: the pixels down its middle, read
+// from one snapshot (a pixel at a time composes the screen each time,
+// which under ThreadSanitizer takes minutes).
 std::vector<ULONG> BarColumn(HWND bar) {
     RECTL r;
     WinQueryWindowRect(bar, &r);
+    const stddlgtest::WindowImage image(bar);
     std::vector<ULONG> column;
-    for (LONG y = 0; y < r.yTop; ++y) column.push_back(layer_testing::WindowPixel(bar, r.xRight / 2, y));
+    for (LONG y = 0; y < r.yTop; ++y) column.push_back(image.At(r.xRight / 2, y));
     return column;
 }
 
