@@ -1,6 +1,7 @@
 // Logical fonts: matching of face names, metrics from the real faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
