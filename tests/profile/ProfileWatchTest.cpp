@@ -142,6 +142,9 @@ TEST_F(ProfileWatchTest, TheWatcherDoesNotHoldUpTheProcessEnd) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the leak checker's scan at the end of a forked child with threads does not finish";
 #endif
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot follow a thread started in a forked child (\"dup thread with used id\")";
+#endif
     pid_t pid = fork();
     if (pid == 0) {
         Write("app", "key", {1});  // the child's own watcher starts here

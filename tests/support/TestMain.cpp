@@ -35,7 +35,8 @@ class WatchdogListener : public ::testing::EmptyTestEventListener {
 // Tests fork children that write the profile, whose first write starts the
 // child's own watcher thread: allowed here (the child has one thread), but
 // ThreadSanitizer refuses new threads after a fork of a process with many.
-extern "C" const char* __tsan_default_options() { return "die_after_fork=0"; }
+// The watchdog's stack dump formats in a signal handler on purpose.
+extern "C" const char* __tsan_default_options() { return "die_after_fork=0 report_signal_unsafe=0"; }
 #endif
 
 int main(int argc, char** argv) {
