@@ -508,7 +508,9 @@ TEST_F(FrameTest, TheDesktopsMinimizeAndRestoreShowInTheSystemMenu) {
         ClickAt(Centre(ScreenRect(sys)));
         layer_testing::WaitIdle();
         EXPECT_EQ(disabled(SC_RESTORE), !c.minimized);
-        if (!c.minimized) EXPECT_FALSE(disabled(SC_MINIMIZE));
+        if (!c.minimized) {
+            EXPECT_FALSE(disabled(SC_MINIMIZE));
+        }
         layer_testing::PressKey(VK_ESC);
         layer_testing::PressKey(VK_ESC);
         layer_testing::WaitIdle();
