@@ -1,6 +1,6 @@
-// The program's resources: compiled tables registered at start-up. The
-// program's own are module 0; the layer registers its standard dialogs'
-// templates under module handles of its own.
+// The resource tables: compiled tables registered by module and looked up
+// by type and id. The program's own are module 0; the layer registers its
+// standard dialogs' templates under module handles of its own.
 #include <cstring>
 #include <map>
 #include <mutex>
