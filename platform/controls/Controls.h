@@ -1,5 +1,29 @@
 // The controls' contract with the top of the layer: registering the
 // system window classes, and what tests may learn of a message box.
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   Controls.h, .cpp     this contract; registering the classes
+//   Frame                the frame window, its controls' layout, WinCreateStdWindow
+//   FrameControlState.h  per-window state of the frame's controls
+//   FrameDrawing         3-D edges, arrows, mnemonic texts, images for the frame's controls
+//   TitleBar             the frame's title bar: its text, dragging the frame
+//   FrameButtons         the minimize and maximize buttons
+//   ScrollBar            the scroll bar
+//   Menu                 the menu control: item messages, menu mode, keys and mouse
+//   MenuItems            the items of one menu window, built from a MENUDEF
+//   MenuPainter          layout and drawing of action bars and pulldowns
+//   Button               push buttons, check boxes, radio buttons
+//   EntryField           the one-line entry field
+//   Static               texts, group boxes, icons, rectangles
+//   ListBox              the list box
+//   DialogManager        dialogs from templates, run modally, dismissed
+//   DialogFrame          a dialog's own frame window and border
+//   DialogTitle          a dialog frame's title bar
+//   DialogNavigation     the dialog's keyboard: Tab, arrows, mnemonics, Enter, Esc
+//   DialogCodes          what the dialog manager asks of the controls
+//   DialogLook           drawing shared by the dialog controls
+//   DialogCharset.cpp    code page 850 and UTF-8 where entry fields meet the desktop
+//   MessageBox.cpp       the message box, modal on the calling thread
 #pragma once
 
 #include <string>

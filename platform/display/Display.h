@@ -10,6 +10,21 @@
 // itself. Input reaches the layer through the InputSink, also from any
 // thread (the sdl backend calls it on its display thread, the headless
 // backend on the thread of the test that injects).
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   Display.h, .cpp          this contract; choosing the backend
+//   Cp850Table               the layer's one code page 850 table
+//   Utf8                     the layer's one UTF-8 decoder and encoder
+//   headless/HeadlessBackend the virtual screen of the tests, its snapshots
+//   headless/PngWriter       pixels written as a PNG file
+//   sdl/SdlBackend           real windows over SDL2, on one display thread
+//   sdl/NativeWindow         one SDL window showing one top-level window
+//   sdl/StagingBuffer        a window's pixels between the painter and the display thread
+//   sdl/X11Desktop           what SDL does not say about X: the window manager,
+//                            raising, stacking, the connection
+//   sdl/KeyTranslator        SDL key events into the layer's key input
+//   sdl/KeyCharset           typed UTF-8 characters into code page 850 bytes
+//   sdl/Scale                the whole-number scale of HiDPI screens
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,21 @@
 // Threads: a presentation space is used by one thread at a time (the
 // thread of its window); fonts and the glyph cache may be used from any
 // thread.
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   Gpi.h              this contract
+//   Surface.cpp        the pixel surface of a top-level window
+//   SurfacePng.cpp     a surface written as a PNG file
+//   PresentationSpace  the state behind an HPS (origin, clips, fonts, attributes)
+//                      and the handle table
+//   Raster             pixel fills and glyph blending in device terms, clipped
+//   ColorTable.cpp     the colour table and the system colours
+//   Font               one FreeType face at one size and its glyph cache
+//   FontCache          face names to installed fonts (fontconfig), the bounded cache
+//   TextCodePage       bytes to characters: code page 850 and UTF-8
+//   GpiText.cpp        logical fonts, metrics, character attributes, GpiCharString
+//   FormattedText      WinDrawText's decoding, line breaks and placement
+//   Drawing.cpp        fills, lines, boxes, borders, WinDrawText, images
 #pragma once
 
 #include <cstdint>

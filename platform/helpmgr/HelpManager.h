@@ -20,6 +20,15 @@
 //   extended help is shown.
 // - One help window per instance (HelpWindow.h), made on first use on the
 //   instance's thread and destroyed with the instance.
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   HelpManager.h   this contract
+//   HelpInstance    help instances, context help and the Win*Help* calls
+//   HelpLibrary     the help library reader (its format is at its top)
+//   LibraryLocator  where help libraries are looked for
+//   HelpWindow      an instance's help window: title, Back, Index, Contents
+//   HelpTextPane    the window's text pane: wrapped paragraphs, links, scrolling
+//   PanelLayout     a panel's paragraphs broken into lines, and its links' boxes
 #pragma once
 
 #include <string>

@@ -17,6 +17,16 @@
 //   kept as "ended" until somebody waits for it.
 // Every call is safe from any thread. This folder depends on nothing else
 // of the layer.
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   Os.h                 this contract
+//   ReservationTable     DosAllocMem, DosSetMem, DosFreeMem over mmap and mprotect
+//   PagePolicy           how a reservation's pages are backed and first touched
+//   FileTable            DosOpen, DosRead, DosClose over descriptors; the handles
+//   ParallelReader       one large read split over threads, visited piece by piece
+//   ThreadTable          DosStartThread, DosWaitThread; the threads by id
+//   SystemInfo.cpp       DosQuerySysInfo; POSIX errors to return codes
+//   TestHooks.cpp        the tests' memory refusals (test programs only)
 #pragma once
 
 #include <atomic>

@@ -8,6 +8,13 @@
 // several entries, an editor's write) gives one message, about a tenth of a
 // second after the burst ends. The thread never keeps the process alive and
 // ends with it.
+//
+// The folder (a name without an ending: its .h and .cpp):
+//   Profile.h       this contract
+//   Prf.cpp         the Prf* calls over the store
+//   ProfileStore    the profile file: where it is, read whole, replaced atomically
+//   ProfileText     the file's text: sections and "key = hex bytes" lines
+//   ProfileWatcher  the inotify thread that posts PL_ALTERED
 #pragma once
 
 #include <functional>

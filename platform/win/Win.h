@@ -6,6 +6,22 @@
 // window's fields. It is never held while a window procedure runs, so a
 // procedure may call anything. Functions here take and release it
 // themselves unless their name ends in Locked.
+//
+// The folder:
+//   Win.h              this contract
+//   WindowObjects.h    the objects behind the handles and their tables (private)
+//   WindowTree.cpp     classes, creation and destruction, relations, window words,
+//                      texts, positions, visibility, enabling, z-order
+//   Messaging.cpp      anchor blocks, queues, send and post (CallWindow), WinGetMsg,
+//                      timers, WinDefWindowProc
+//   InputRouter.cpp    keyboard and mouse from the display to windows; focus,
+//                      activation, capture
+//   Painting.cpp       update regions, paint spaces, presenting surfaces
+//   PresParams.cpp     presentation parameters, inherited down the parent chain
+//   ResourceTables.cpp compiled resource tables by module: menus, dialogs,
+//                      accelerators, help tables, icons, strings
+//   SysValues.cpp      system values
+//   EndSignals.cpp     SIGTERM, SIGHUP and SIGINT close the task-list frames
 #pragma once
 
 #include <functional>
