@@ -232,4 +232,34 @@ TEST_P(OwnedWindows, AfterItsNotFoundBoxTheSeekDialogIsActiveAndEnterFindsAgain)
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
+TEST_P(OwnedWindows, TheTitleBarDraggedMovesTheWindowAndADoubleClickMaximizesIt) {
+    std::string path = Fixture("title.txt", "drag me\n");
+    const std::string title = "MOXTII - " + path;
+    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    unsigned long main = IdOf(title);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
+    // A drag in steps, as a hand does it.
+    int px = x + w / 2, py = y + 10;
+    testsupport::Xdotool({"mousemove", std::to_string(px), std::to_string(py), "mousedown", "1"});
+    for (int step = 1; step <= 10; ++step)
+        testsupport::MoveMouseTo(px + 10 * step, py + 8 * step);
+    testsupport::Xdotool({"mouseup", "1"});
+    int nx = 0, ny = 0, nw = 0, nh = 0;
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nx == x + 100 && ny == y + 80; }))
+        << "the window followed the pointer: from " << x << "," << y << " to " << nx << "," << ny;
+    EXPECT_EQ(nw, w);
+    // A double click on the title: the whole screen; another: back.
+    testsupport::Xdotool({"mousemove", std::to_string(nx + nw / 2), std::to_string(ny + 10), "click", "--repeat", "2", "--delay",
+                          "80", "1"});
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nw == 1280 && nh == 1024; }))
+        << "maximized: " << nw << "x" << nh;
+    testsupport::Xdotool({"mousemove", "640", "10", "click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nw == w && nh == h; }))
+        << "restored: " << nw << "x" << nh;
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindows, ::testing::Values(false, true), DesktopName);

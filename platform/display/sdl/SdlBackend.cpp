@@ -503,7 +503,17 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
     LONG x = 0, y = 0;
     switch (ev.type) {
     case SDL_MOUSEMOTION:
-        if (ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y, x, y)) sink_->OnMouseMove(x, y, kc);
+        if (!ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y, x, y)) break;
+        if (buttonsDown_) {
+            // A drag may be moving the very window the motion is reported
+            // in: its place is known anew before X's events say so, so the
+            // pointer's place on the screen is asked for instead.
+            int gx = 0, gy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            x = FloorDiv(gx, scale_);
+            y = screenHeight_ - 1 - FloorDiv(gy, scale_);
+        }
+        sink_->OnMouseMove(x, y, kc);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
