@@ -246,14 +246,18 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, ULONG styl
     if (disabled) WinEnableWindow(ownerFrame, TRUE);
     // The activation goes back to the window that was active before the
     // box (a dialog that asked for it), else to the owner.
+    // The layer passes it on as the box goes, unless another window was
+    // activated meanwhile (on another thread), which keeps it.
     HWND back = win::ActiveBefore(box);
     if (!back) back = ownerFrame;
     WinDestroyWindow(box);
-    if (back && WinIsWindow(0, back)) {
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    if (!active && back && WinIsWindow(0, back)) {
         WinSetActiveWindow(HWND_DESKTOP, back);
-        if (previousFocus && WinIsWindow(0, previousFocus) && win::TopLevelOf(previousFocus) == back)
-            WinSetFocus(HWND_DESKTOP, previousFocus);
+        active = WinQueryActiveWindow(HWND_DESKTOP);
     }
+    if (active && active == back && previousFocus && WinIsWindow(0, previousFocus) && win::TopLevelOf(previousFocus) == back)
+        WinSetFocus(HWND_DESKTOP, previousFocus);
     if (quit) {
         // The thread is ending: leave WM_QUIT for the loop outside this one.
         win::RepostQuit();

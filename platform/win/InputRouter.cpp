@@ -340,13 +340,19 @@ HWND WinQueryFocus(HWND) {
     return State().focus;
 }
 
-BOOL WinSetActiveWindow(HWND, HWND hwnd) {
+namespace win {
+
+// Activates hwnd's top-level window; passing: only while no window is
+// active (the activation passing on from a window that went away, which
+// must not take it from one activated meanwhile on another thread).
+BOOL SetActiveTopLevel(HWND hwnd, bool passing) {
     HWND top, prev, focus;
     {
         std::lock_guard<std::mutex> g(LayerLock());
         LayerState& s = State();
         Window* w = TopLevelLocked(WindowOrErrorLocked(hwnd));
         if (!w) return FALSE;
+        if (passing && s.active) return FALSE;
         // A disabled window never becomes active: the window it owns on
         // top (its modal dialog or box) does, or nothing changes.
         if (w->style & WS_DISABLED) {
@@ -377,6 +383,10 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     if (WinQueryFocus(HWND_DESKTOP) != focus) WinSetFocus(HWND_DESKTOP, focus);
     return TRUE;
 }
+
+}  // namespace win
+
+BOOL WinSetActiveWindow(HWND, HWND hwnd) { return win::SetActiveTopLevel(hwnd, false); }
 
 HWND WinQueryActiveWindow(HWND) {
     std::lock_guard<std::mutex> g(LayerLock());

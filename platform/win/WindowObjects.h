@@ -203,6 +203,8 @@ MRESULT DefaultMouse(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The default answers to the display's moving the keyboard to a window
 // (WM_LAYER_ACTIVATE) and away from the program (WM_LAYER_DEACTIVATE).
 void ActivateFromDisplay(HWND hwnd);
+// WinSetActiveWindow; passing: only while no window is active.
+BOOL SetActiveTopLevel(HWND hwnd, bool passing);
 void DeactivateFromDisplay(HWND hwnd);
 
 void SetFocusInternal(HWND hwnd);

@@ -407,7 +407,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
     s.windows.Remove(hwnd);
     delete w;
     }
-    if (nextActive) WinSetActiveWindow(HWND_DESKTOP, nextActive);
+    if (nextActive) SetActiveTopLevel(nextActive, true);
     return TRUE;
 }
 

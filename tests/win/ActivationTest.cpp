@@ -202,6 +202,7 @@ TEST_F(Activation, AClosingBoxGivesTheActivationBackToTheWindowActiveBeforeIt) {
                   {Posted, "box", WM_CHAR, Any, Any, Optional},
                   {Sent, "main", WM_ENABLE, 1, Any},
                   {Sent, "seek", WM_ACTIVATE, 1, "0"},  // the box is gone
+                  {Posted, "seek", WM_CHAR, Any, Any, Optional},  // Enter's release, when it comes after
               }),
               "");
 }
