@@ -182,8 +182,9 @@ void SetNativeOwnerLocked(Window* top);
 Window* OwnerTopLocked(Window* w);
 bool OwnsLocked(const Window* owner, const Window* w);  // w's chain of owners reaches owner
 Window* RootOwnerLocked(Window* w);  // the last of w's chain of owners (w when it has none)
-// The shown, enabled window on top that w owns (directly or not), or null:
-// what takes the activation in place of a disabled w.
+// The active window if w owns it, else the shown, enabled window on top
+// that w owns (directly or not), or null: what takes the activation in
+// place of a disabled w.
 Window* TopmostEnabledOwnedLocked(Window* w);
 // Puts w, with the windows it owns above it, at the top of the z-order
 // (or where w now stands in it, when toTop is false).

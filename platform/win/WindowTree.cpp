@@ -120,6 +120,11 @@ Window* RootOwnerLocked(Window* w) {
 }
 
 Window* TopmostEnabledOwnedLocked(Window* w) {
+    // The active window, when w owns it, already is the one: asking for w
+    // then changes nothing (another window it owns must not take over).
+    if (Window* a = FindWindowLocked(State().active);
+        a && a != w && !a->parent && IsShowingLocked(a) && !(a->style & WS_DISABLED) && OwnsLocked(w, a))
+        return a;
     for (Window* t : State().topLevels) {
         if (t == w || t->cls->name == "#4" || !IsShowingLocked(t) || (t->style & WS_DISABLED)) continue;
         if (OwnsLocked(w, t)) return t;
