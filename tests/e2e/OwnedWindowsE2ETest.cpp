@@ -167,6 +167,23 @@ TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
+TEST_P(OwnedWindows, TheBoxForARefusedArgumentAtStartIsOnTopAndTakesEnter) {
+    // A 260-character name is refused before the main window has settled.
+    const std::string refused = "/" + std::string(259, 'n');
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        ViewerProcess viewer({refused}, Config(), "^Moxt II$");
+        ASSERT_TRUE(viewer.Started());
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(refused); })) << "waited for the box on top; " << Names(StackedNames());
+        SettledScreenshot();
+        ASSERT_TRUE(OnTop(refused)) << Names(StackedNames());
+        EXPECT_EQ(TransientFor(IdOf(refused)), IdOf("Moxt II"));
+        testsupport::PressKeys("Return");
+        ASSERT_TRUE(WaitUntil([&] { return !Shown(refused); })) << "Enter closed the box; " << Names(StackedNames());
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    }
+}
+
 TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
     struct Case {
         const char* name;  // the window's title
