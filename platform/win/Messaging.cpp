@@ -430,11 +430,6 @@ BOOL WinWaitThread(HAB, TID tid) {
     return WaitThreadHandlingSends(tid) ? TRUE : FALSE;
 }
 
-BOOL WinInSendMsg(HAB) {
-    std::lock_guard<std::mutex> g(LayerLock());
-    return (threadQueue && threadQueue->sendDepth > 0) ? TRUE : FALSE;
-}
-
 HAB WinQueryAnchorBlock(HWND hwnd) {
     std::lock_guard<std::mutex> g(LayerLock());
     Window* w = WindowOrErrorLocked(hwnd);

@@ -805,4 +805,3 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
     return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
 }
 
-BOOL WinEnableWindowUpdate(HWND hwnd, BOOL) { return WinIsWindow(0, hwnd); }

@@ -158,7 +158,6 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // FALSE, with PMERR_INVALID_HWND, when hwnd names no window with a queue.
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL WinInSendMsg(HAB hab);
 // Waits for a thread (started with DosStartThread) to end while handling
 // the messages other threads send to this one, so that a thread ending
 // while it asks this one for something cannot deadlock with it. FALSE at
@@ -355,7 +354,6 @@ BOOL WinShowWindow(HWND hwnd, BOOL show);
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinEnableWindow(HWND hwnd, BOOL enable);
 BOOL WinIsWindowEnabled(HWND hwnd);
-BOOL WinEnableWindowUpdate(HWND hwnd, BOOL enable);
 
 // Focus and activation (desktop is HWND_DESKTOP).
 BOOL WinSetFocus(HWND desktop, HWND hwnd);
