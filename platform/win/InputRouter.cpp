@@ -14,12 +14,6 @@ namespace win {
 
 namespace {
 
-bool EnabledLocked(Window* w) {
-    for (; w; w = w->parent)
-        if (w->style & WS_DISABLED) return false;
-    return true;
-}
-
 // The deepest shown window under a screen point.
 Window* WindowAtLocked(LONG x, LONG y, LONG* wx, LONG* wy) {
     const std::vector<Window*>* list = &State().topLevels;
@@ -74,7 +68,7 @@ public:
         if (!State().physInput) return;
         LONG wx, wy;
         Window* w = WindowAtLocked(x, y, &wx, &wy);
-        if (!w || !EnabledLocked(w)) return;
+        if (!w || !IsEnabledLocked(w)) return;
         PostLocked(w->queue, w->hwnd, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
                    MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
                    MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(notches)), static_cast<USHORT>(kc)));
@@ -82,7 +76,7 @@ public:
     void OnCloseRequest(ULONG windowId) override {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
-        if (w && EnabledLocked(w)) PostLocked(w->queue, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, 0));
+        if (w && IsEnabledLocked(w)) PostLocked(w->queue, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, 0));
     }
     void OnWindowRect(ULONG windowId, const RECTL& r) override {
         std::lock_guard<std::mutex> g(LayerLock());
@@ -107,7 +101,7 @@ public:
         // A disabled window's keyboard goes to the window it owns on top
         // (its modal dialog or box); that one is activated instead.
         Window* target = w;
-        if (!EnabledLocked(w)) {
+        if (!IsEnabledLocked(w)) {
             if (Window* t = TopmostEnabledOwnedLocked(w)) target = t;
         }
         if (s.active == target->hwnd && target == w && !pending_) return;
@@ -124,7 +118,7 @@ public:
     display::HitArea HitTest(ULONG windowId, LONG x, LONG y) override {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
-        if (!w || !EnabledLocked(w)) return display::HitArea::Client;
+        if (!w || !IsEnabledLocked(w)) return display::HitArea::Client;
         if (w->cls->name == "#1" && (w->style & FS_SIZEBORDER) && !(w->style & WS_MAXIMIZED)) {
             LONG b = 6;
             bool l = x < b, r = x >= w->cx - b, bo = y < b, t = y >= w->cy - b;
@@ -162,7 +156,7 @@ private:
             Window* f = FindWindowLocked(p->lastFocus);
             w = (f && TopLevelLocked(f) == p) ? f : p;
         }
-        if (!w || !EnabledLocked(w)) return;
+        if (!w || !IsEnabledLocked(w)) return;
         ULONG fs = (kc & (KC_SHIFT | KC_CTRL | KC_ALT)) | KC_SCANCODE;
         if (vk) fs |= KC_VIRTUALKEY;
         if (ch) fs |= KC_CHAR;
@@ -199,7 +193,7 @@ private:
             w = WindowAtLocked(x, y, &wx, &wy);
         }
         if (!w) return;
-        if (!EnabledLocked(w) && !s.capture) {
+        if (!IsEnabledLocked(w) && !s.capture) {
             // A press on a window that a modal dialog or box disables
             // activates that dialog or box.
             bool press = msg == WM_BUTTON1DOWN || msg == WM_BUTTON2DOWN || msg == WM_BUTTON3DOWN ||

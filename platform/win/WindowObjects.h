@@ -165,6 +165,8 @@ void PostLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, P
 RECTL RectInTopLevelLocked(Window* w);
 Window* TopLevelLocked(Window* w);
 bool IsShowingLocked(Window* w);
+// The window and all its parents are enabled.
+bool IsEnabledLocked(Window* w);
 // Sends across threads or calls directly; never with the lock held.
 MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The presentation space bookkeeping of painting.

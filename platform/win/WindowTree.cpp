@@ -206,13 +206,16 @@ bool IsShowing(HWND hwnd) {
     return w && IsShowingLocked(w);
 }
 
-bool IsEffectivelyEnabled(HWND hwnd) {
-    std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w) return false;
+bool IsEnabledLocked(Window* w) {
     for (; w; w = w->parent)
         if (w->style & WS_DISABLED) return false;
     return true;
+}
+
+bool IsEffectivelyEnabled(HWND hwnd) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    Window* w = FindWindowLocked(hwnd);
+    return w && IsEnabledLocked(w);
 }
 
 LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer) {
