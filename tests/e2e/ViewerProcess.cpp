@@ -158,8 +158,17 @@ int ViewerProcess::WaitForExit(int timeoutMs) {
 bool ViewerProcess::Signal(int signalNumber) const { return pid_ > 0 && kill(pid_, signalNumber) == 0; }
 
 int ViewerProcess::CloseByMenu(int timeoutMs) {
+    // Exit is chosen only once the File menu is seen open: a key that came
+    // before the pulldown would go to the main window and close nothing.
+    testsupport::Screenshot before, now;
+    testsupport::CaptureScreen(before);
     testsupport::PressKeys("alt+f");
-    Sleep(300);
+    for (int waited = 0; waited < timeoutMs; waited += 50) {
+        testsupport::CaptureScreen(now);
+        if (now.pixels != before.pixels) break;
+        Sleep(50);
+    }
+    SettledScreenshot();
     testsupport::PressKeys("c");
     return WaitForExit(timeoutMs);
 }
