@@ -7,8 +7,10 @@
 //
 // The handler only writes the signal's number to a pipe; a thread of the
 // layer waits on the pipe and posts the close, so nothing but write() runs
-// in signal context. A signal that the program inherited ignored (nohup, a
-// shell's background job) stays ignored. When no frame is there to close,
+// in signal context. SIGHUP or SIGINT inherited ignored (nohup, a shell's
+// background job) stays ignored: whoever started the program asked that it
+// outlive the terminal. SIGTERM is always taken, since it is how a logout
+// or a service manager asks a program to end. When no frame is there to close,
 // the signal ends the process as it would have without the handler, unless
 // an earlier signal already closed the frames (the program is ending).
 #include <errno.h>
@@ -77,7 +79,8 @@ void EndOnSignals() {
         std::thread(WatchEndSignals).detach();
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
             struct sigaction previous{};
-            if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+            if (sigaction(signalNumber, nullptr, &previous) != 0) continue;
+            if (previous.sa_handler == SIG_IGN && signalNumber != SIGTERM) continue;
             struct sigaction action{};
             action.sa_handler = OnEndSignal;
             sigemptyset(&action.sa_mask);

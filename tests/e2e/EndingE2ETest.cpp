@@ -169,14 +169,15 @@ TEST_P(Ending, ABurstOfEndSignalsStillEndsWithExitZero) {
     EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
 }
 
-// A program started with a signal ignored (nohup, a shell's background
-// job) keeps it ignored; the others still end it in order.
-TEST_P(Ending, SignalsInheritedIgnoredStayIgnored) {
-    std::string path = Fixture("ignored.txt", "started with SIGINT and SIGHUP ignored\n");
+// A program started with SIGHUP or SIGINT ignored (nohup, a shell's
+// background job) keeps them ignored; SIGTERM, the request to end that a
+// logout or a service manager sends, still ends it in order.
+TEST_P(Ending, SignalsInheritedIgnoredStayIgnoredButTerminateStillEnds) {
+    std::string path = Fixture("ignored.txt", "started with SIGINT, SIGHUP and SIGTERM ignored\n");
     std::filesystem::path config = dir_ / "ignored-config";
     std::filesystem::create_directories(config);
     Launch launch;
-    launch.ignoredSignals = {SIGINT, SIGHUP};
+    launch.ignoredSignals = {SIGINT, SIGHUP, SIGTERM};
     ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$", launch);
     ASSERT_TRUE(viewer.Started());
     for (int ignoredSignal : {SIGINT, SIGHUP}) {
