@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controls/DialogCodes.h"
+#include "controls/DialogFrame.h"
 #include "controls/DialogLook.h"
 #include "controls/FrameControlState.h"
 #include "controls/FrameDrawing.h"
@@ -77,11 +78,17 @@ bool Button::IsRadio() const { return Kind() == BS_RADIOBUTTON || Kind() == BS_A
 bool Button::ShowsAsDefault() const {
     if (!IsPush()) return false;
     if (focused_) return true;
-    if (!(WinQueryWindowULong(hwnd_, QWL_STYLE) & BS_DEFAULT)) return false;
+    HWND dialog = WinQueryWindow(hwnd_, QW_PARENT);
+    if (!(WinQueryWindowULong(hwnd_, QWL_STYLE) & BS_DEFAULT)) {
+        // The OK button of a dialog that marks no default is the default.
+        if (WinQueryWindowUShort(hwnd_, QWS_ID) != DID_OK || !DialogFrame::StateOf(dialog) ||
+            DefaultButton(dialog) != hwnd_)
+            return false;
+    }
     // While another push button of the dialog has the focus, Enter presses
     // that one, so it wears the default frame instead.
     HWND focus = WinQueryFocus(HWND_DESKTOP);
-    return !(focus && focus != hwnd_ && WinQueryWindow(focus, QW_PARENT) == WinQueryWindow(hwnd_, QW_PARENT) &&
+    return !(focus && focus != hwnd_ && WinQueryWindow(focus, QW_PARENT) == dialog &&
              (DialogCode(focus) & DLGC_PUSHBUTTON));
 }
 
@@ -158,8 +165,11 @@ void Button::FocusChanged(bool gained) {
     if (gained) NoteDialogFocus(hwnd_);
     // The default frame moves between the push buttons with the focus.
     if (IsPush()) {
-        for (HWND other : DialogItems(WinQueryWindow(hwnd_, QW_PARENT)))
-            if (other != hwnd_ && (DialogCode(other) & DLGC_DEFAULT)) WinInvalidateRect(other, nullptr, FALSE);
+        HWND dialog = WinQueryWindow(hwnd_, QW_PARENT);
+        HWND byDefault = DefaultButton(dialog);
+        for (HWND other : DialogItems(dialog))
+            if (other != hwnd_ && (other == byDefault || (DialogCode(other) & DLGC_DEFAULT)))
+                WinInvalidateRect(other, nullptr, FALSE);
     }
 }
 

@@ -3,7 +3,8 @@
 // BS_PUSHBUTTON posts WM_COMMAND(id, (CMDSRC_PUSHBUTTON, from mouse)) to
 // its owner when it is clicked, or pressed with Space or Enter while it
 // has the focus. BS_DEFAULT draws it with the darker frame of the default
-// button; a focused push button is drawn so too, since Enter presses it.
+// button (so is the DID_OK button of a dialog that marks no default); a
+// focused push button is drawn so too, since Enter presses it.
 // BS_AUTOCHECKBOX toggles, BS_AUTORADIOBUTTON checks itself and unchecks
 // the other radio buttons of its group (from a WS_GROUP item up to the
 // next); BS_CHECKBOX and BS_RADIOBUTTON leave the check to the owner.

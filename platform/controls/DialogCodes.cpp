@@ -42,6 +42,17 @@ std::vector<HWND> GroupOf(HWND control) {
     return std::vector<HWND>(first, last);
 }
 
+HWND DefaultButton(HWND dialog) {
+    HWND ok = 0;
+    for (HWND item : DialogItems(dialog)) {
+        ULONG code = DialogCode(item);
+        if (!(code & DLGC_PUSHBUTTON)) continue;
+        if (code & DLGC_DEFAULT) return item;
+        if (!ok && WinQueryWindowUShort(item, QWS_ID) == DID_OK) ok = item;
+    }
+    return ok;
+}
+
 HWND NotifyTarget(HWND control) {
     HWND owner = WinQueryWindow(control, QW_OWNER);
     if (owner && WinIsWindow(0, owner)) return owner;

@@ -49,6 +49,13 @@ std::vector<HWND> DialogItems(HWND dialog);
 // before it up to the next WS_GROUP item, in template order.
 std::vector<HWND> GroupOf(HWND control);
 
+// The dialog's default push button, the one that Enter presses when the
+// focus is on an item that does not use Enter itself: the first push
+// button with BS_DEFAULT, else the push button DID_OK (a dialog whose
+// template marks no default has its OK button as the default), else 0.
+// Whether it is enabled is the caller's concern.
+HWND DefaultButton(HWND dialog);
+
 // WM_CONTROL(id, code) with the control as mp2, sent to the owner (or the
 // parent when there is no owner).
 MRESULT NotifyOwner(HWND control, USHORT code);

@@ -84,13 +84,11 @@ bool DialogNavigator::PressDefault() {
         WinSendMsg(focus, BM_CLICK, 0, 0);
         return true;
     }
-    for (HWND item : DialogItems(dialog_)) {
-        if ((DialogCode(item) & DLGC_DEFAULT) && TakesFocus(item)) {
-            WinSendMsg(item, BM_CLICK, 0, 0);
-            return true;
-        }
-    }
-    return false;
+    // Any other item leaves Enter to the default button; a disabled one
+    // is not pressed, and the key is still the dialog's.
+    HWND button = DefaultButton(dialog_);
+    if (button && TakesFocus(button)) WinSendMsg(button, BM_CLICK, 0, 0);
+    return button != 0;
 }
 
 bool DialogNavigator::Mnemonic(char ch) {

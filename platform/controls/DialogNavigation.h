@@ -5,7 +5,7 @@
 //                      group, wrapping; an auto radio button reached so is
 //                      checked (and its owner hears BN_CLICKED)
 //   Enter              presses the focused push button, else the default
-//                      one (BS_DEFAULT)
+//                      one (BS_DEFAULT, else DID_OK; see DefaultButton)
 //   Esc                WM_COMMAND(DID_CANCEL, CMDSRC_OTHER) to the dialog
 //   Alt+F4             WM_CLOSE to the dialog (which the default procedure
 //                      turns into DID_CANCEL)

@@ -112,6 +112,17 @@ TEST_F(ButtonTest, TheDefaultFrameFollowsTheFocusAmongPushButtons) {
     Focus(ID_CHECK);
     EXPECT_TRUE(defaultFrame(DID_OK));
     EXPECT_FALSE(defaultFrame(ID_TWO));
+    // With no button marked default the OK button is the default, and
+    // wears the frame as well.
+    Ui([&] { WinSendMsg(Item(DID_OK), BM_SETDEFAULT, MPFROMSHORT(FALSE), 0); });
+    Focus(ID_ALPHA);
+    EXPECT_TRUE(defaultFrame(DID_OK));
+    Focus(ID_TWO);
+    EXPECT_FALSE(defaultFrame(DID_OK));
+    EXPECT_TRUE(defaultFrame(ID_TWO));
+    Focus(ID_ENTRY);
+    EXPECT_TRUE(defaultFrame(DID_OK));
+    EXPECT_FALSE(defaultFrame(ID_TWO));
 }
 
 class PlainButtonTest : public DialogFixture {

@@ -238,6 +238,71 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedOrDefaultButtonAndEscCancels) {
     EXPECT_EQ(FocusId(), ID_LIST);
 }
 
+// Enter on a push button presses that button; on any other item it
+// presses the default one: the BS_DEFAULT button, else, when no button
+// wears the style (as in the Seek dialog), the DID_OK button; nothing
+// when that one is disabled.
+TEST_F(DialogManagerTest, EnterOnAnItemThatDoesNotUseItPressesTheDefaultButton) {
+    struct Case {
+        USHORT focus;
+        std::vector<std::string> commands;
+    };
+    struct Setup {
+        const char* name;
+        ULONG dialog;
+        bool clearDefault;  // BS_DEFAULT taken off the OK button
+        bool disableOk;
+        std::vector<Case> cases;
+    };
+    const std::vector<Case> testDialog = {
+        {ID_CHECK, {"COMMAND 1 1"}}, {ID_ALPHA, {"COMMAND 1 1"}}, {ID_ENTRY, {"COMMAND 1 1"}},
+        {ID_TWO, {"COMMAND 12 1"}},  {DID_OK, {"COMMAND 1 1"}},
+    };
+    const Setup setups[] = {
+        {"default style", IDD_TEST, false, false, testDialog},
+        {"no default style", IDD_TEST, true, false, testDialog},
+        {"Seek",
+         IDD_SEEK,
+         false,
+         false,
+         {{IDC_SEEK_HEX, {"COMMAND 1 1"}},
+          {IDC_SEEK_NOCASE, {"COMMAND 1 1"}},
+          {IDC_SEEK_ENTRY, {"COMMAND 1 1"}},
+          {IDC_SEEK_HOME, {"COMMAND 3201 1"}},
+          {DID_OK, {"COMMAND 1 1"}},
+          {DID_CANCEL, {"COMMAND 2 1"}}}},
+        {"Seek, Find disabled",
+         IDD_SEEK,
+         false,
+         true,
+         {{IDC_SEEK_HEX, {}}, {IDC_SEEK_ENTRY, {}}, {IDC_SEEK_HOME, {"COMMAND 3201 1"}}}},
+    };
+    for (const Setup& s : setups) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(Load(s.dialog));
+        UiThread::Get().Run([&] {
+            if (s.clearDefault) WinSendMsg(Item(DID_OK), BM_SETDEFAULT, MPFROMSHORT(FALSE), 0);
+            if (s.disableOk) WinEnableWindow(Item(DID_OK), FALSE);
+        });
+        WaitIdle();
+        heard.Take();
+        for (const Case& c : s.cases) {
+            SCOPED_TRACE(c.focus);
+            for (USHORT key : {USHORT(VK_NEWLINE), USHORT(VK_ENTER)}) {
+                UiThread::Get().Run([&] { WinSetFocus(HWND_DESKTOP, Item(c.focus)); });
+                WaitIdle();
+                ASSERT_EQ(FocusId(), c.focus);
+                heard.Take();  // the entry field's focus notices
+                PressKey(key);
+                WaitIdle();
+                EXPECT_EQ(heard.Take(), c.commands) << (key == VK_ENTER ? "keypad Enter" : "Enter");
+            }
+        }
+        UiThread::Get().Run([&] { WinDestroyWindow(dialog_); });
+        dialog_ = 0;
+    }
+}
+
 TEST_F(DialogManagerTest, UnhandledCommandsDismissTheModalDialogWithTheirId) {
     passCommands = true;
     struct Case {
