@@ -7,6 +7,21 @@
 
 namespace win {
 
+void TakePresParamsLocked(Window* w, const PRESPARAMS* list) {
+    // Each entry is an id, a byte count and that many bytes; an entry cut
+    // off by the list's end ends the list.
+    const BYTE* cur = reinterpret_cast<const BYTE*>(list->aparam);
+    const BYTE* end = cur + list->cb;
+    while (cur + 8 <= end) {
+        ULONG id, cb;
+        std::memcpy(&id, cur, 4);
+        std::memcpy(&cb, cur + 4, 4);
+        if (cb > static_cast<size_t>(end - cur - 8)) break;
+        w->presParams[id].assign(cur + 8, cur + 8 + cb);
+        cur += 8 + cb;
+    }
+}
+
 bool QueryPresParamBytes(HWND hwnd, ULONG id, std::vector<BYTE>& value, bool noInherit) {
     std::lock_guard<std::mutex> g(LayerLock());
     for (Window* w = FindWindowLocked(hwnd); w; w = w->parent) {

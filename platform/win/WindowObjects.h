@@ -167,6 +167,8 @@ Window* TopLevelLocked(Window* w);
 bool IsShowingLocked(Window* w);
 // The window and all its parents are enabled.
 bool IsEnabledLocked(Window* w);
+// Stores the presentation parameters of a creation's list on w.
+void TakePresParamsLocked(Window* w, const PRESPARAMS* list);
 // Sends across threads or calls directly; never with the lock held.
 MRESULT CallWindow(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The presentation space bookkeeping of painting.

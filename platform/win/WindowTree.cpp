@@ -48,6 +48,20 @@ void Unlink(Window* w) {
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
 }
 
+// Puts w into a list of siblings (top first) where insertBehind says:
+// HWND_TOP or 0 first, HWND_BOTTOM last, a sibling's handle just below that
+// sibling, and first when that sibling is not in the list.
+void InsertInZOrderLocked(std::vector<Window*>& list, Window* w, HWND insertBehind) {
+    auto pos = list.begin();
+    if (insertBehind == HWND_BOTTOM) {
+        pos = list.end();
+    } else if (insertBehind != HWND_TOP && insertBehind != 0) {
+        auto behind = std::find(list.begin(), list.end(), FindWindowLocked(insertBehind));
+        if (behind != list.end()) pos = behind + 1;
+    }
+    list.insert(pos, w);
+}
+
 }  // namespace
 
 void SetLastErrorCode(ERRORID e) { SetError(e); }
@@ -321,32 +335,12 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
         w->object = (parent == HWND_OBJECT);
         std::vector<Window*> objects;  // object windows are in no list of shown windows
         auto& list = p ? p->children : (w->object ? objects : s.topLevels);
-        auto pos = list.begin();
-        if (insertBehind == HWND_BOTTOM) {
-            pos = list.end();
-        } else if (insertBehind != HWND_TOP && insertBehind != 0) {
-            Window* b = FindWindowLocked(insertBehind);
-            auto bi = std::find(list.begin(), list.end(), b);
-            if (bi != list.end()) pos = bi + 1;
-        }
-        list.insert(pos, w);
+        InsertInZOrderLocked(list, w, insertBehind);
         // A window is never created below its owner.
         if (!p && !w->object) {
             if (OwnerTopLocked(w) && insertBehind != HWND_TOP && insertBehind != 0) PlaceWithOwnedLocked(RootOwnerLocked(w), false);
         }
-        if (presParams) {
-            auto* pp = static_cast<const PRESPARAMS*>(presParams);
-            const BYTE* cur = reinterpret_cast<const BYTE*>(pp->aparam);
-            const BYTE* end = cur + pp->cb;
-            while (cur + 8 <= end) {
-                ULONG pid, cb;
-                std::memcpy(&pid, cur, 4);
-                std::memcpy(&cb, cur + 4, 4);
-                if (cur + 8 + cb > end) break;
-                w->presParams[pid].assign(cur + 8, cur + 8 + cb);
-                cur += 8 + cb;
-            }
-        }
+        if (presParams) TakePresParamsLocked(w, static_cast<const PRESPARAMS*>(presParams));
         if (!p && !w->object) {
             w->surface = std::make_unique<gpi::Surface>(std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
         }
@@ -687,15 +681,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         if (flags & SWP_ZORDER) {
             auto& list = w->parent ? w->parent->children : State().topLevels;
             Unlink(w);
-            auto pos = list.begin();
-            if (insertBehind == HWND_BOTTOM) {
-                pos = list.end();
-            } else if (insertBehind != HWND_TOP) {
-                Window* b = FindWindowLocked(insertBehind);
-                auto bi = std::find(list.begin(), list.end(), b);
-                if (bi != list.end()) pos = bi + 1;
-            }
-            list.insert(pos, w);
+            InsertInZOrderLocked(list, w, insertBehind);
             if (w->parent) InvalidateAllLocked(w);
             if (!w->parent) {
                 // What it owns moves with it, and it stays above its owner:
