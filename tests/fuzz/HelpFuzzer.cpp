@@ -60,11 +60,16 @@ std::string Write(const HelpLibrary& library) {
             if (line.empty()) continue;
             if (p.bullet)
                 out += "- " + line + "\n";
-            else if (line.size() > 2 && line[0] == '-' && line[1] == ' ')
-                // A "-" alone on a line, continued: no list item.
-                out += "-\n" + std::string(line[2] == '.' ? "." : "") + line.substr(2) + "\n";
-            else
-                out += (line[0] == '.' ? "." : "") + line + "\n";
+            else {
+                // "- " that starts no list item came from a "-" alone on a
+                // line, continued by the next: written the same way.
+                size_t at = 0;
+                while (line.size() - at > 2 && line[at] == '-' && line[at + 1] == ' ') {
+                    out += "-\n";
+                    at += 2;
+                }
+                out += (line[at] == '.' ? "." : "") + line.substr(at) + "\n";
+            }
             out += "\n";
         }
     }
