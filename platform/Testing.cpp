@@ -51,11 +51,27 @@ void TypeText(const std::string& text) {
     for (char c : text) InjectChar(c);
 }
 
+namespace {
+// The buttons injected down and not yet up, as a display reports them with
+// each motion (bit 0 button 1).
+std::atomic<ULONG> buttonsHeld{0};
+}  // namespace
+
 void InjectMouseMove(LONG x, LONG y) {
-    if (auto* s = Sink()) s->OnMouseMove(x, y, 0);
+    if (auto* s = Sink()) s->OnMouseMove(x, y, 0, buttonsHeld.load());
+}
+
+void InjectMouseMoveHeld(LONG x, LONG y, ULONG held) {
+    buttonsHeld = held;
+    if (auto* s = Sink()) s->OnMouseMove(x, y, 0, held);
 }
 
 void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) {
+    if (button >= 1 && button <= 3) {
+        ULONG bit = 1u << (button - 1);
+        if (down) buttonsHeld |= bit;
+        else buttonsHeld &= ~bit;
+    }
     if (auto* s = Sink()) s->OnMouseButton(button, down, x, y, kc);
 }
 

@@ -46,8 +46,11 @@ public:
     // A key went down or up. virtualKey is a VK_* code or 0; ch is the
     // character (code page 850) or 0; kc carries KC_SHIFT/KC_CTRL/KC_ALT.
     virtual void OnKey(USHORT virtualKey, USHORT ch, bool down, ULONG kc, UCHAR scanCode) = 0;
-    // Positions are screen coordinates.
-    virtual void OnMouseMove(LONG x, LONG y, ULONG kc) = 0;
+    // Positions are screen coordinates. buttonsHeld: the buttons the display
+    // knows to be held during the motion (bit 0 button 1, bit 1 button 2,
+    // bit 2 button 3); a button pressed earlier and not among them went up
+    // without its release being reported.
+    virtual void OnMouseMove(LONG x, LONG y, ULONG kc, ULONG buttonsHeld) = 0;
     virtual void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) = 0;
     // The wheel turned by notches: positive away from the user, or for the
     // sideways wheel (sideways true) to the right.

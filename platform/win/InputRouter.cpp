@@ -48,10 +48,17 @@ public:
         }
         KeyLocked(vk, ch, down, kc, scan);
     }
-    void OnMouseMove(LONG x, LONG y, ULONG kc) override {
+    void OnMouseMove(LONG x, LONG y, ULONG kc, ULONG buttonsHeld) override {
         std::lock_guard<std::mutex> g(LayerLock());
         pointer_ = POINTL{x, y};
         if (!State().physInput) return;
+        // A button the display no longer holds went up where nobody told
+        // the layer (outside every window): its release comes first, so a
+        // drag ends and a motion with no button held never drags.
+        for (int button = 1; button <= 3; ++button) {
+            ULONG bit = 1u << (button - 1);
+            if ((heldButtons_ & bit) && !(buttonsHeld & bit)) ButtonLocked(button, false, x, y, kc);
+        }
         MouseLocked(WM_MOUSEMOVE, x, y, kc);
     }
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) override {
@@ -212,6 +219,8 @@ private:
         if (button < 1 || button > 3) return;
         ULONG base = WM_BUTTON1DOWN + 3 * (button - 1);
         ULONG msg = down ? base : base + 1;
+        ULONG bit = 1u << (button - 1);
+        heldButtons_ = down ? (heldButtons_ | bit) : (heldButtons_ & ~bit);
         if (down) {
             ULONG now = NowMs();
             bool dbl = lastButton_ == button && now - lastTime_ <= 500 && std::abs(x - lastPoint_.x) <= 4 &&
@@ -231,6 +240,7 @@ private:
     std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
     ULONG lone_ = 0;                               // the key pressed last, while no other went down since
     std::deque<std::function<void()>> held_;       // input held back while physical input is off
+    ULONG heldButtons_ = 0;                       // the buttons pressed and not yet released, bit 0 button 1
     int lastButton_ = 0;                           // for double clicks
     ULONG lastTime_ = 0;
     POINTL lastPoint_{0, 0};

@@ -156,6 +156,44 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksThenPositionsThenEnds) {
     }
 }
 
+TEST_F(ScrollBarTest, AReleaseTheDisplayLostEndsTheDragOrTheRepeatAtTheNextMotion) {
+    // The button went up outside every window and the display did not say
+    // so: the next motion, with no button held, ends what the press began,
+    // and no later motion drags the thumb or pages.
+    struct Case {
+        const char* name;
+        bool onThumb;  // else on the shaft after the thumb
+    };
+    for (const Case& c : {Case{"the thumb", true}, Case{"the shaft", false}}) {
+        SCOPED_TRACE(c.name);
+        Set(horz, 50, 0, 100, 10, 100);
+        Take();
+        Span thumb = Thumb(horz);
+        POINTL p = Along(horz, c.onThumb ? thumb.start + thumb.length / 2 : Length(horz) - Breadth(horz) - 4);
+        layer_testing::InjectMouseMove(p.x, p.y);
+        layer_testing::InjectMouseButton(1, true, p.x, p.y);
+        layer_testing::WaitIdle();
+        Take();
+        // Far below the frame, in one jump, the button already up.
+        layer_testing::InjectMouseMoveHeld(p.x + 200, 5, 0);
+        layer_testing::WaitIdle();
+        std::vector<Msg> heard = Take();
+        ASSERT_FALSE(heard.empty()) << "the drag did not end";
+        SHORT last = static_cast<SHORT>(heard.back().mp2 & 0xFFFF);
+        EXPECT_EQ(heard.back(), Scroll(WM_HSCROLL, FID_HORZSCROLL, last, SB_ENDSCROLL));
+        EXPECT_EQ(Pos(horz), last);
+        // Back over the bar and along it, and the repeat's next tick.
+        for (LONG along : {Breadth(horz) + 2, Length(horz) / 2, Length(horz) - Breadth(horz) - 2}) {
+            POINTL q = Along(horz, along);
+            layer_testing::InjectMouseMove(q.x, q.y);
+        }
+        WinSendMsg(horz, WM_TIMER, MPFROMLONG(controls::kScrollRepeatTimer), 0);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(Take(), std::vector<Msg>{}) << "a motion with no button held moved the bar";
+        EXPECT_EQ(Pos(horz), last);
+    }
+}
+
 std::vector<Msg> seen;  // what the repeat test has heard so far
 
 bool ThreeLineDowns(void*) {

@@ -33,7 +33,7 @@ public:
         keys.push_back({vk, ch, down, kc});
         scans.push_back(scan);
     }
-    void OnMouseMove(LONG, LONG, ULONG) override {}
+    void OnMouseMove(LONG, LONG, ULONG, ULONG) override {}
     void OnMouseButton(int, bool, LONG, LONG, ULONG) override {}
     void OnMouseWheel(LONG, LONG, LONG, bool, ULONG) override {}
     void OnCloseRequest(ULONG) override {}

@@ -56,6 +56,10 @@ struct RectRecord {
     ULONG id;
     RECTL rect;
 };
+struct MoveRecord {
+    LONG x, y;
+    ULONG held;  // the buttons held, bit 0 button 1
+};
 struct FocusRecord {
     ULONG id;
     bool gained;
@@ -68,7 +72,7 @@ public:
     std::function<void(ULONG, bool)> onFocus;  // runs on the display thread, inside OnFocus
 
     void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR) override { Add(keys_, KeyRecord{vk, ch, down, kc}); }
-    void OnMouseMove(LONG, LONG, ULONG) override {}
+    void OnMouseMove(LONG x, LONG y, ULONG, ULONG held) override { Add(moves_, MoveRecord{x, y, held}); }
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG) override {
         Add(buttons_, ButtonRecord{button, down, x, y});
     }
@@ -88,6 +92,7 @@ public:
     std::vector<WheelRecord> wheels() { return Get(wheels_); }
     std::vector<RectRecord> rects() { return Get(rects_); }
     std::vector<FocusRecord> focus() { return Get(focus_); }
+    std::vector<MoveRecord> moves() { return Get(moves_); }
     std::vector<ULONG> closes() { return Get(closes_); }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -97,6 +102,7 @@ public:
         rects_.clear();
         focus_.clear();
         closes_.clear();
+        moves_.clear();
     }
 
 private:
@@ -118,6 +124,7 @@ private:
     std::vector<RectRecord> rects_;
     std::vector<FocusRecord> focus_;
     std::vector<ULONG> closes_;
+    std::vector<MoveRecord> moves_;
 };
 
 // Input and presents travel through the X server and the display thread:
@@ -353,6 +360,47 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1", "mousemove", "900", "100", "mouseup", "1"}), 0);
     ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; }));
     EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{1, true, x, y}, {1, false, 900, kScreenH - 1 - 100}}));
+}
+
+TEST_F(SdlBackendTest, EveryPressIsReleasedWhereverTheButtonComesUp) {
+    // Each press must be followed by its release, even when the pointer
+    // left every window of the program on the way; motions after it hold
+    // no button.
+    const RECTL r{200, 300, 600, 700}, other{700, 300, 900, 500};
+    ActivatePatternWindow(2, r);
+    ShowPatternWindow(3, other, "other");
+    const LONG px = 400, py = 500;  // inside the first, X's (400, 523)
+    const std::string pressX = std::to_string(px), pressY = std::to_string(kScreenH - 1 - py);
+    struct Case {
+        const char* name;
+        bool windowGoes;  // the pressed window is destroyed while the button is held
+    };
+    for (const Case& c : {Case{"a jump far below the window", false}, Case{"the window gone meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        sink_.Clear();
+        ASSERT_EQ(testsupport::Xdotool({"mousemove", pressX, pressY, "mousedown", "1"}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !sink_.buttons().empty(); })) << "waited for the press";
+        if (c.windowGoes) {
+            backend_->DestroyNativeWindow(2);
+            ASSERT_TRUE(WaitUntil([] { return testsupport::FindWindowsByName("^focus$").empty(); }));
+        }
+        ASSERT_EQ(testsupport::Xdotool({"mousemove", "900", "950", "mouseup", "1"}), 0);
+        // Back over a window of the program: the release has come by then.
+        ASSERT_EQ(testsupport::Xdotool({"mousemove", "800", "600", "mousemove", "810", "610"}), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            std::vector<MoveRecord> moves = sink_.moves();
+            return !moves.empty() && moves.back().x == 810 && moves.back().y == kScreenH - 1 - 610;
+        })) << "waited for the motion over the other window";
+        std::vector<ButtonRecord> buttons = sink_.buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0], (ButtonRecord{1, true, px, py}));
+        EXPECT_EQ(buttons[1].button, 1);
+        EXPECT_FALSE(buttons[1].down);
+        if (!c.windowGoes) {
+            EXPECT_EQ(buttons[1], (ButtonRecord{1, false, 900, kScreenH - 1 - 950}));
+        }
+        EXPECT_EQ(sink_.moves().back().held, 0u);
+    }
 }
 
 TEST_F(SdlBackendTest, TheDesktopsCloseButtonAsksTheLayer) {

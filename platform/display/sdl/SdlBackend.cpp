@@ -41,6 +41,16 @@ int ApiButton(Uint8 sdlButton) {
     }
 }
 
+constexpr Uint8 kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+
+// SDL's button mask as the layer's: bit 0 button 1, bit 1 button 2, bit 2 button 3.
+ULONG ApiButtons(Uint32 sdlMask) {
+    ULONG held = 0;
+    for (Uint8 b : kSdlButtons)
+        if (sdlMask & SDL_BUTTON(b)) held |= 1u << (ApiButton(b) - 1);
+    return held;
+}
+
 }  // namespace
 
 std::unique_ptr<display::Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
@@ -336,6 +346,7 @@ bool SdlBackend::Initialise() {
     scale_ = ChooseScale(desktop_->ResourceDpi());
     UpdateScreenSize();
     SDL_StartTextInput();
+    xButtons_ = desktop_->ReceiveXEvents();
     if (desktop_->IsX11()) {
         // Without it the SDL user event still wakes the loop.
         std::lock_guard<std::mutex> lock(mutex_);
@@ -492,6 +503,7 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL: HandleMouse(ev); break;
     case SDL_WINDOWEVENT: HandleWindowEvent(ev.window); break;
+    case SDL_SYSWMEVENT: HandleXButton(ev); break;
     case SDL_DISPLAYEVENT: UpdateScreenSize(); break;
     default: break;
     }
@@ -502,32 +514,35 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
     ULONG kc = KeyTranslator::KcFlags(SDL_GetModState());
     LONG x = 0, y = 0;
     switch (ev.type) {
-    case SDL_MOUSEMOTION:
-        if (!ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y, x, y)) break;
-        if (buttonsDown_) {
-            // A drag may be moving the very window the motion is reported
-            // in: its place is known anew before X's events say so, so the
-            // pointer's place on the screen is asked for instead.
-            int gx = 0, gy = 0;
-            SDL_GetGlobalMouseState(&gx, &gy);
-            x = FloorDiv(gx, scale_);
-            y = screenHeight_ - 1 - FloorDiv(gy, scale_);
+    case SDL_MOUSEMOTION: {
+        if (!buttonsDown_) {
+            // No button held: only a motion over one of the windows counts.
+            if (!ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y, x, y)) break;
+            sink_->OnMouseMove(x, y, kc, 0);
+            break;
         }
-        sink_->OnMouseMove(x, y, kc);
+        // A drag may be moving the very window the motion is reported in
+        // (its place is known anew before X's events say so), or may have
+        // left every window: the pointer's place on the screen is asked
+        // for instead, and which buttons X still holds.
+        Uint32 held = GlobalPointer(x, y);
+        // A button X no longer holds went up where SDL did not report it
+        // (its window's focus gone with the pointer): the layer hears the
+        // release now, and the late event, if one comes, is not repeated.
+        for (Uint8 b : kSdlButtons)
+            if ((buttonsDown_ & SDL_BUTTON(b)) && !(held & SDL_BUTTON(b))) {
+                releasedEarly_ |= SDL_BUTTON(b);
+                Release(SDL_BUTTON(b), ApiButton(b), x, y, kc);
+            }
+        sink_->OnMouseMove(x, y, kc, ApiButtons(buttonsDown_));
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        int button = ApiButton(ev.button.button);
-        if (!button || !ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y, x, y)) break;
-        bool down = ev.type == SDL_MOUSEBUTTONDOWN;
-        // Held buttons keep the mouse, so a drag that leaves the window
-        // still reports where it goes and where it ends.
-        Uint32 bit = SDL_BUTTON(ev.button.button);
-        Uint32 before = buttonsDown_;
-        buttonsDown_ = down ? (buttonsDown_ | bit) : (buttonsDown_ & ~bit);
-        if (!before && buttonsDown_) SDL_CaptureMouse(SDL_TRUE);
-        if (before && !buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
-        sink_->OnMouseButton(button, down, x, y, kc);
+        // On X the buttons come from X's own events (HandleXButton).
+        if (xButtons_ || !ApiButton(ev.button.button)) break;
+        bool known = ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y, x, y);
+        HandleButton(ev.button.button, ev.type == SDL_MOUSEBUTTONDOWN, known, x, y, kc);
         break;
     }
     case SDL_MOUSEWHEEL: {
@@ -553,6 +568,61 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
     }
     default: break;
     }
+}
+
+void SdlBackend::HandleXButton(const SDL_Event& ev) {
+    Uint8 button = 0;
+    bool down = false;
+    int gx = 0, gy = 0;
+    if (!sink_ || !desktop_->DecodeButton(ev, &button, &down, &gx, &gy)) return;
+    // X reports a press only in the program's windows, and a release to
+    // the window that had the press (or wherever the pointer is).
+    HandleButton(button, down, true, FloorDiv(gx, scale_), screenHeight_ - 1 - FloorDiv(gy, scale_),
+                 KeyTranslator::KcFlags(SDL_GetModState()));
+}
+
+void SdlBackend::HandleButton(Uint8 sdlButton, bool down, bool known, LONG x, LONG y, ULONG kc) {
+    int button = ApiButton(sdlButton);
+    Uint32 bit = SDL_BUTTON(sdlButton);
+    if (down) {
+        releasedEarly_ &= ~bit;
+        if (!known) return;
+        // Held buttons keep the mouse, so a drag that leaves the window
+        // still reports where it goes and where it ends.
+        if (!buttonsDown_) SDL_CaptureMouse(SDL_TRUE);
+        buttonsDown_ |= bit;
+        sink_->OnMouseButton(button, true, x, y, kc);
+        return;
+    }
+    if (releasedEarly_ & bit) {
+        releasedEarly_ &= ~bit;
+        return;
+    }
+    // A release is never lost: where SDL names no window (the pointer left
+    // them all on the way) the pointer's place on the screen is used, and
+    // the layer sends it to the window that has the mouse.
+    if (!known) {
+        if (!(buttonsDown_ & bit)) return;
+        GlobalPointer(x, y);
+    }
+    Release(bit, button, x, y, kc);
+}
+
+Uint32 SdlBackend::GlobalPointer(LONG& x, LONG& y) {
+    int gx = 0, gy = 0;
+    Uint32 held = 0;
+    // X itself is asked: SDL may hold an answer from before the last press.
+    if (!desktop_->QueryPointer(&gx, &gy, &held)) held = SDL_GetGlobalMouseState(&gx, &gy);
+    x = FloorDiv(gx, scale_);
+    y = screenHeight_ - 1 - FloorDiv(gy, scale_);
+    return held;
+}
+
+void SdlBackend::Release(Uint32 sdlBit, int button, LONG x, LONG y, ULONG kc) {
+    Uint32 before = buttonsDown_;
+    buttonsDown_ &= ~sdlBit;
+    if (before && !buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
+    sink_->OnMouseButton(button, false, x, y, kc);
 }
 
 void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {

@@ -105,6 +105,16 @@ private:
     void ApplyOwner(NativeWindow& window);
     void Restack();
     bool ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY);
+    // A press or release of button 1, 2 or 3, from X's own event.
+    void HandleXButton(const SDL_Event& ev);
+    // known: x and y (the layer's screen) are where it happened; else only
+    // a release is reported, at the pointer's place.
+    void HandleButton(Uint8 sdlButton, bool down, bool known, LONG x, LONG y, ULONG kc);
+    // The pointer's place on the screen (the layer's pixels) and the SDL
+    // buttons the server holds now.
+    Uint32 GlobalPointer(LONG& x, LONG& y);
+    // The layer hears a held button go up; the mouse is let go with the last.
+    void Release(Uint32 sdlBit, int button, LONG x, LONG y, ULONG kc);
 
     InputSink* sink_ = nullptr;        // where input goes; set by Open before the thread starts
     std::thread displayThread_;        // owns every SDL call while open
@@ -134,6 +144,8 @@ private:
     bool windowManager_ = false;                               // a window manager runs (none under Xvfb)
     std::unique_ptr<KeyTranslator> keys_;                      // joins key and text events
     Uint32 buttonsDown_ = 0;                                   // SDL buttons held, while the mouse is captured
+    bool xButtons_ = false;                                    // buttons come from X's events, not SDL's
+    Uint32 releasedEarly_ = 0;                                 // SDL buttons whose release the layer heard before SDL reported it
 };
 
 // The sdl backend, not yet open.

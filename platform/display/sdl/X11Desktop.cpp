@@ -76,6 +76,41 @@ bool X11Desktop::HasWindowManager() const {
     return present;
 }
 
+bool X11Desktop::ReceiveXEvents() const {
+    if (!display_) return false;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
+}
+
+bool X11Desktop::DecodeButton(const SDL_Event& event, Uint8* sdlButton, bool* down, int* x, int* y) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    if (xe.type != ButtonPress && xe.type != ButtonRelease) return false;
+    switch (xe.xbutton.button) {
+    case Button1: *sdlButton = SDL_BUTTON_LEFT; break;
+    case Button2: *sdlButton = SDL_BUTTON_MIDDLE; break;
+    case Button3: *sdlButton = SDL_BUTTON_RIGHT; break;
+    default: return false;  // the wheel comes as SDL's wheel events
+    }
+    *down = xe.type == ButtonPress;
+    *x = xe.xbutton.x_root;
+    *y = xe.xbutton.y_root;
+    return true;
+}
+
+bool X11Desktop::QueryPointer(int* x, int* y, Uint32* sdlButtons) const {
+    if (!display_) return false;
+    Display* display = static_cast<Display*>(display_);
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &wx, &wy, &mask)) return false;
+    *sdlButtons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
+                  ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+    return true;
+}
+
 bool X11Desktop::RaiseWithoutFocus(SDL_Window* window) const {
     SDL_SysWMinfo info;
     if (!display_ || !WindowInfo(window, info)) return false;

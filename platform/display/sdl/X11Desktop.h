@@ -44,6 +44,17 @@ public:
     // manager does it).
     void Restack(const std::vector<SDL_Window*>& topFirst) const;
 
+    // Asks SDL for X's own events, as SDL_SYSWMEVENT; false when not X.
+    bool ReceiveXEvents() const;
+    // A press or release of button 1, 2 or 3 in one of X's events: the
+    // SDL button, and where on the screen (X's pixels). SDL's own button
+    // events are not used: once SDL misses a release, it also drops the
+    // next press of that button as one it already has.
+    bool DecodeButton(const SDL_Event& event, Uint8* sdlButton, bool* down, int* x, int* y) const;
+    // Where the pointer is on the screen (X's pixels) and which buttons the
+    // server holds now, as SDL's button mask; false when not X.
+    bool QueryPointer(int* x, int* y, Uint32* sdlButtons) const;
+
     // The socket of SDL's X connection, readable when the server has
     // something to say; -1 when not X.
     int ConnectionFd() const;

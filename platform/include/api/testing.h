@@ -21,7 +21,11 @@ void InjectKey(USHORT virtualKey, bool down, ULONG kcModifiers = 0);
 void InjectChar(char ch, ULONG kcModifiers = 0);  // down and up of a character key
 void PressKey(USHORT virtualKey, ULONG kcModifiers = 0);  // down and up
 void TypeText(const std::string& text);
-void InjectMouseMove(LONG x, LONG y);
+void InjectMouseMove(LONG x, LONG y);  // with the buttons injected down and not up
+// A motion during which the display holds only these buttons (bit 0 button
+// 1, bit 1 button 2, bit 2 button 3): a button injected down and not among
+// them went up without its release reaching the layer.
+void InjectMouseMoveHeld(LONG x, LONG y, ULONG buttonsHeld);
 void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kcModifiers = 0);
 void Click(LONG x, LONG y, int button = 1);
 // The wheel turned by notches (positive away from the user); the sideways
