@@ -82,10 +82,10 @@ void DialogTitle::Paint() {
     RECTL bar{r.xLeft, r.yBottom + 1, r.xRight, r.yTop};
     draw::Fill(hps, bar, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
     std::string font = draw::FontOf(hwnd_);
-    std::string title = win::WindowText(frame);
+    // Centred; one too long for the bar is cut with "...".
+    std::string title = draw::FittedTitle(font, win::WindowText(frame), bar.xRight - bar.xLeft - 8);
     gpi::FontInfo fi = gpi::QueryFontInfo(font);
     LONG width = gpi::TextWidth(font, title, true);
-    // Centred when it fits; a longer title keeps its beginning in view.
     LONG x = std::max<LONG>(bar.xLeft + 4, bar.xLeft + (bar.xRight - bar.xLeft - width) / 2);
     gpi::DrawTextUtf8(hps, x, draw::CentredBaseline(fi, bar), title, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);
     WinEndPaint(hps);

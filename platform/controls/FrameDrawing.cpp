@@ -76,6 +76,21 @@ void Arrow(HPS hps, LONG cx, LONG cy, LONG size, Direction direction, LONG color
     }
 }
 
+std::string FittedTitle(const std::string& font, const std::string& text, LONG width) {
+    if (gpi::TextWidth(font, text, true) <= width) return text;
+    const std::string dots = "...";
+    std::string cut = text;
+    while (!cut.empty()) {
+        // Back off one character (a UTF-8 sequence counts as one).
+        do {
+            cut.pop_back();
+        } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
+        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
+        if (gpi::TextWidth(font, cut + dots, true) <= width) return cut + dots;
+    }
+    return gpi::TextWidth(font, dots, true) <= width ? dots : std::string();
+}
+
 LONG CentredBaseline(const gpi::FontInfo& fi, const RECTL& r) {
     LONG h = fi.ascender + fi.descender;
     return r.yBottom + (r.yTop - r.yBottom - h + 1) / 2 + fi.descender;

@@ -36,6 +36,10 @@ enum class Direction { Up, Down, Left, Right };
 // middle at (cx, cy).
 void Arrow(HPS hps, LONG cx, LONG cy, LONG size, Direction direction, LONG color);
 
+// A title as wide as width at most: one that does not fit is cut down to
+// whole characters and "..." (UTF-8 text).
+std::string FittedTitle(const std::string& font, const std::string& text, LONG width);
+
 // The baseline that centres a line of the font vertically in r.
 LONG CentredBaseline(const gpi::FontInfo& fi, const RECTL& r);
 

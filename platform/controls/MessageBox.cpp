@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/Controls.h"
+#include "controls/FrameDrawing.h"
 #include "gpi/Gpi.h"
 #include "win/Win.h"
 
@@ -114,8 +115,10 @@ void Paint(HWND hwnd, BoxState* s) {
     RECTL title{1, r.yTop - 1 - kTitleHeight, r.xRight - 1, r.yTop - 1};
     WinFillRect(hps, &title, SYSCLR_ACTIVETITLE);
     gpi::FontInfo fi = gpi::QueryFontInfo(kFont);
+    // A caption wider than the box (which is never wider than the screen)
+    // is cut with "...", as title bars cut theirs.
     gpi::DrawTextUtf8(hps, title.xLeft + 8, title.yBottom + (kTitleHeight - fi.lineHeight) / 2 + fi.descender,
-                      s->details.caption, SYSCLR_ACTIVETITLETEXT);
+                      draw::FittedTitle(kFont, s->details.caption, title.xRight - title.xLeft - 16), SYSCLR_ACTIVETITLETEXT);
     std::vector<uint32_t> icon = IconPixels(s->details.style);
     LONG top = title.yBottom - kMargin;
     if ((s->details.style & 0x00F0) != 0) gpi::DrawImage(hps, kMargin, top - kIconSize, kIconSize, kIconSize, icon.data());

@@ -10,22 +10,6 @@ namespace {
 
 constexpr LONG kTextPad = 6;  // each side of the title
 
-// Cuts a title that does not fit down to whole characters and "...".
-std::string Fitted(const std::string& font, const std::string& text, LONG width) {
-    if (gpi::TextWidth(font, text, true) <= width) return text;
-    const std::string dots = "...";
-    std::string cut = text;
-    while (!cut.empty()) {
-        // Back off one character (a UTF-8 sequence counts as one).
-        do {
-            cut.pop_back();
-        } while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80);
-        if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
-        if (gpi::TextWidth(font, cut + dots, true) <= width) return cut + dots;
-    }
-    return gpi::TextWidth(font, dots, true) <= width ? dots : std::string();
-}
-
 void Paint(HWND hwnd) {
     HPS hps = WinBeginPaint(hwnd, 0, nullptr);
     RECTL r;
@@ -35,7 +19,7 @@ void Paint(HWND hwnd) {
     draw::Fill(hps, r, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
     std::string font = draw::FontOf(hwnd);
     gpi::FontInfo fi = gpi::QueryFontInfo(font);
-    std::string text = Fitted(font, win::WindowText(hwnd), r.xRight - 2 * kTextPad);
+    std::string text = draw::FittedTitle(font, win::WindowText(hwnd), r.xRight - 2 * kTextPad);
     LONG w = gpi::TextWidth(font, text, true);
     gpi::DrawTextUtf8(hps, std::max<LONG>(kTextPad, (r.xRight - w) / 2), draw::CentredBaseline(fi, r), text,
                       active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);

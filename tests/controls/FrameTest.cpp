@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <thread>
 
 #include "FrameFixture.h"
 #include "controls/Frame.h"
@@ -489,6 +490,43 @@ TEST_F(FrameTest, TheTitleBarDraggedMovesTheFrameAndADoubleClickMaximizesAndRest
     WinQueryWindowPos(frame, &swp);
     EXPECT_EQ(swp.x, 150);
     EXPECT_EQ(swp.cx, 600);
+}
+
+TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
+    // A caption as long as the longest path a user may give: the box is no
+    // wider than the screen and the caption ends in "..." clear of its edge.
+    const std::string caption = "/tmp/" + std::string(256, 'd');
+    std::thread shower([caption] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Cannot open File", caption.c_str(), 21, MB_OK | MB_ERROR);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    ASSERT_TRUE(layer_testing::WaitFor([](void*) { return layer_testing::CurrentMessageBox().hwnd != 0; }, nullptr))
+        << "waited for the box";
+    layer_testing::WaitIdle();
+    HWND box = layer_testing::CurrentMessageBox().hwnd;
+    SWP swp{};
+    WinQueryWindowPos(box, &swp);
+    EXPECT_GE(swp.x, 0);
+    EXPECT_LE(swp.x + swp.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+    // The title row, in the box's own pixels: text colour somewhere in the
+    // last 40 pixels (the dots), none in the last 8.
+    const ULONG band = Rgb(SYSCLR_ACTIVETITLE), text = Rgb(SYSCLR_ACTIVETITLETEXT);
+    auto textIn = [&](LONG from, LONG to) {
+        for (LONG x = from; x < to; ++x)
+            for (LONG y = swp.cy - 22; y < swp.cy - 2; ++y)
+                if (layer_testing::WindowPixel(box, x, y) == text) return true;
+        return false;
+    };
+    EXPECT_EQ(layer_testing::WindowPixel(box, swp.cx - 4, swp.cy - 4), band);
+    EXPECT_FALSE(textIn(swp.cx - 9, swp.cx - 1)) << "the caption runs into the box's edge";
+    EXPECT_TRUE(textIn(swp.cx - 40, swp.cx - 9)) << "no dots at the caption's end";
+    layer_testing::PressKey(VK_NEWLINE);
+    ASSERT_TRUE(layer_testing::WaitFor([](void*) { return layer_testing::CurrentMessageBox().hwnd == 0; }, nullptr))
+        << "waited for the box to close";
+    shower.join();
 }
 
 TEST_F(FrameTest, TheDesktopsMinimizeAndRestoreShowInTheSystemMenu) {
