@@ -13,19 +13,10 @@
 #include <vector>
 
 #include "api.h"
+#include "fuzz/FuzzCheck.h"
 #include "gpi/Gpi.h"
 
 namespace {
-
-#define CHECK(cond, ...)                                      \
-    do {                                                      \
-        if (!(cond)) {                                        \
-            std::fprintf(stderr, "check failed: %s: ", #cond); \
-            std::fprintf(stderr, __VA_ARGS__);                \
-            std::fprintf(stderr, "\n");                       \
-            std::abort();                                     \
-        }                                                     \
-    } while (0)
 
 const char* const kFaces[] = {"",           "System Monospaced", "Helvetica",       "Helv", "Tms Rmn", "Courier",
                               "DejaVu Sans", "Liberation Mono",  "Terminus",        "Nimbus Roman",

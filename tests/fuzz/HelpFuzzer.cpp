@@ -16,22 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/FuzzCheck.h"
 #include "helpmgr/HelpLibrary.h"
 #include "helpmgr/PanelLayout.h"
 
 using namespace helpmgr;
 
 namespace {
-
-#define CHECK(cond, ...)                                      \
-    do {                                                      \
-        if (!(cond)) {                                        \
-            std::fprintf(stderr, "check failed: %s: ", #cond); \
-            std::fprintf(stderr, __VA_ARGS__);                \
-            std::fprintf(stderr, "\n");                       \
-            std::abort();                                     \
-        }                                                     \
-    } while (0)
 
 std::string Lower(const std::string& s) {
     std::string out = s;

@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "document/FileBuffer.h"
+#include "fuzz/FuzzCheck.h"
 #include "fuzz/LineModel.h"
 #include "view/LineScan.h"
 #include "view/ViewState.h"
 
 namespace {
-
-#define CHECK(cond, ...)                                      \
-    do {                                                      \
-        if (!(cond)) {                                        \
-            std::fprintf(stderr, "check failed: %s: ", #cond); \
-            std::fprintf(stderr, __VA_ARGS__);                \
-            std::fprintf(stderr, "\n");                       \
-            std::abort();                                     \
-        }                                                     \
-    } while (0)
 
 // The view as the one-step rules move it.
 struct ModelView {

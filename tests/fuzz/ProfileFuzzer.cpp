@@ -17,22 +17,13 @@
 #include <sstream>
 #include <string>
 
+#include "fuzz/FuzzCheck.h"
 #include "profile/ProfileText.h"
 #include "settings/DisplaySettings.h"
 #include "settings/Persistence.h"
 #include "view/ViewState.h"
 
 namespace {
-
-#define CHECK(cond, ...)                                      \
-    do {                                                      \
-        if (!(cond)) {                                        \
-            std::fprintf(stderr, "check failed: %s: ", #cond); \
-            std::fprintf(stderr, __VA_ARGS__);                \
-            std::fprintf(stderr, "\n");                       \
-            std::abort();                                     \
-        }                                                     \
-    } while (0)
 
 std::string folder;  // $XDG_CONFIG_HOME/moxtii of this process
 

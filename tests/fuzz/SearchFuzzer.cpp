@@ -12,22 +12,13 @@
 #include <vector>
 
 #include "document/FileBuffer.h"
+#include "fuzz/FuzzCheck.h"
 #include "fuzz/LineModel.h"
 #include "fuzz/MessageStub.h"
 #include "search/SearchEngine.h"
 #include "view/ViewState.h"
 
 namespace {
-
-#define CHECK(cond, ...)                                                   \
-    do {                                                                   \
-        if (!(cond)) {                                                     \
-            std::fprintf(stderr, "check failed: %s: ", #cond);              \
-            std::fprintf(stderr, __VA_ARGS__);                             \
-            std::fprintf(stderr, "\n");                                    \
-            std::abort();                                                  \
-        }                                                                  \
-    } while (0)
 
 int Digit(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
