@@ -44,7 +44,9 @@ class InputSink {
 public:
     virtual ~InputSink() = default;
     // A key went down or up. virtualKey is a VK_* code or 0; ch is the
-    // character (code page 850) or 0; kc carries KC_SHIFT/KC_CTRL/KC_ALT.
+    // character (code page 850) or 0; kc carries KC_SHIFT/KC_CTRL/KC_ALT,
+    // and KC_PREVDOWN on a down of a key that was already down when the
+    // keyboard came to the window (pressed elsewhere, not a new press).
     virtual void OnKey(USHORT virtualKey, USHORT ch, bool down, ULONG kc, UCHAR scanCode) = 0;
     // Positions are screen coordinates. buttonsHeld: the buttons the display
     // knows to be held during the motion (bit 0 button 1, bit 1 button 2,

@@ -99,6 +99,8 @@ public:
         LayerState& s = State();
         Window* w = FindWindowLocked(windowId);
         if (!w || w->cls->name == "#4") return;
+        // The keyboard moved: a key pressed before is no window's lone key.
+        lone_ = 0;
         if (!gained) {
             // The keyboard left the program: its active window hears of it.
             pending_ = 0;
@@ -159,9 +161,11 @@ private:
         if (!w) w = FindWindowLocked(s.active);
         // The display moved the keyboard and the layer has not yet followed:
         // the key belongs to the window now taking it.
+        bool arriving = false;
         if (Window* p = FindWindowLocked(pending_); p && p->hwnd != s.active) {
             Window* f = FindWindowLocked(p->lastFocus);
             w = (f && TopLevelLocked(f) == p) ? f : p;
+            arriving = true;
         }
         if (!w || !IsEnabledLocked(w)) return;
         ULONG fs = (kc & (KC_SHIFT | KC_CTRL | KC_ALT)) | KC_SCANCODE;
@@ -169,15 +173,22 @@ private:
         if (ch) fs |= KC_CHAR;
         if (!down) fs |= KC_KEYUP;
         ULONG key = vk ? vk : (0x10000u | ch);
-        if (down && std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end()) fs |= KC_PREVDOWN;
+        bool held = std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end();
+        // The display says so of a key that was down before the keyboard came.
+        if (down && (held || (kc & KC_PREVDOWN))) fs |= KC_PREVDOWN;
         if (down) {
-            if (!(fs & KC_PREVDOWN)) pressed_.push_back(key);
+            if (!held) pressed_.push_back(key);
             // A key that goes up with no other pressed meanwhile was alone
-            // (a lone Alt enters the menu; Alt with a letter does not).
-            if (!(fs & KC_PREVDOWN)) lone_ = key;
+            // (a lone Alt enters the menu; Alt with a letter does not), if
+            // the window it goes up in saw it go down while it had the
+            // keyboard: not a press that came before the activation did.
+            if (!(fs & KC_PREVDOWN)) {
+                lone_ = key;
+                loneWindow_ = arriving ? 0 : w->hwnd;
+            }
         } else {
             pressed_.erase(std::remove(pressed_.begin(), pressed_.end(), key), pressed_.end());
-            if (lone_ == key) fs |= KC_LONEKEY;
+            if (lone_ == key && loneWindow_ == w->hwnd) fs |= KC_LONEKEY;
             lone_ = 0;
         }
         PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))),
@@ -239,6 +250,7 @@ private:
 
     std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
     ULONG lone_ = 0;                               // the key pressed last, while no other went down since
+    HWND loneWindow_ = 0;                          // the window that saw lone_ go down while it had the keyboard
     std::deque<std::function<void()>> held_;       // input held back while physical input is off
     ULONG heldButtons_ = 0;                       // the buttons pressed and not yet released, bit 0 button 1
     int lastButton_ = 0;                           // for double clicks

@@ -487,6 +487,38 @@ TEST_F(SdlBackendTest, TheKeyboardStaysWithItsWindowWhileAMenuComesAndGoes) {
     EXPECT_TRUE(WaitUntil([&] { return sink_.keys().size() >= 2; })) << "the key went nowhere";
 }
 
+TEST_F(SdlBackendTest, AKeyHeldWhileTheKeyboardMovesComesToTheNewWindowAsAlreadyDown) {
+    // Alt held in one window, the keyboard moved to another (as when Alt+F4
+    // closes a dialog): the window now having the keyboard hears Alt down
+    // again, but as a key that was down before it came; its release is not
+    // a lone Alt of that window.
+    const RECTL a{100, 400, 400, 700}, b{500, 400, 800, 700};
+    ShowPatternWindow(40, a, "A");
+    ShowPatternWindow(41, b, "B");
+    backend_->RaiseNativeWindow(40, true);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{40, true}; }));
+    sink_.Clear();
+    ASSERT_EQ(testsupport::Xdotool({"keydown", "alt"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.keys().empty(); })) << "waited for Alt down in A";
+    EXPECT_EQ(sink_.keys().front(), (KeyRecord{VK_ALT, 0, true, KC_ALT}));
+    backend_->RaiseNativeWindow(41, true);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{41, true}; }))
+        << "waited for B to have the keyboard";
+    ASSERT_EQ(testsupport::Xdotool({"keyup", "alt"}), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        auto k = sink_.keys();
+        return !k.empty() && k.back().vk == VK_ALT && !k.back().down;
+    })) << "waited for Alt up";
+    // Every down of Alt after the first is one of a key already held.
+    std::vector<KeyRecord> keys = sink_.keys();
+    for (size_t i = 1; i < keys.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (keys[i].down) {
+            EXPECT_TRUE(keys[i].kc & KC_PREVDOWN) << keys[i];
+        }
+    }
+}
+
 TEST_F(SdlBackendTest, ClipboardKeepsTextAndAnswersInsideTheSink) {
     backend_->SetClipboardText("Moxt \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(backend_->GetClipboardText(), "Moxt \xC3\xA9t\xC3\xA9");

@@ -1,13 +1,15 @@
 // Owned windows on a real desktop, each case without a window manager and
 // under openbox: the box after a failed Open File is on top and takes
 // Enter, the dialogs stay above the main window after a click in it, the
-// Seek dialog is active again after its "not found" box, and the native
+// Seek dialog is active again after its "not found" box, Alt+F4 on an
+// owned window leaves the main window's menu bar alone, and the native
 // windows carry their owners and dialog types.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,6 +82,12 @@ void ChooseLastSystemMenuItem(unsigned long main) {
     int mx = 0, my = 0, mw = 0, mh = 0;
     ASSERT_TRUE(TopMenuRect(&mx, &my, &mw, &mh));
     testsupport::ClickAt(mx + mw / 2, my + mh - 10);
+}
+
+// The X server gives the window the keyboard.
+bool HasKeyboard(unsigned long id) {
+    std::string out;
+    return testsupport::Xdotool({"getwindowfocus"}, &out) == 0 && std::strtoul(out.c_str(), nullptr, 10) == id;
 }
 
 unsigned long IdOf(const std::string& name) {
@@ -221,6 +229,59 @@ TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
             testsupport::PressKeys("Escape");
             EXPECT_TRUE(WaitUntil([&] { return !Shown(c.name); })) << "Esc closed it; " << Names(StackedNames());
         }
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    }
+}
+
+TEST_P(OwnedWindows, AltF4OnAnOwnedWindowLeavesTheMainWindowOutOfItsMenuBar) {
+    // Alt is still held when the keyboard comes back to the main window:
+    // its release there is no lone Alt, so Down scrolls and opens no menu,
+    // with a window manager (which may take Alt+F4 itself) or without.
+    struct Case {
+        const char* name;  // the window's title
+        const char* keys;  // what opens it
+        const char* item;  // and the menu item (none: the keys alone)
+    };
+    const Case cases[] = {
+        {"Statistics", "alt+o", "i"},
+        {"MOXT II Help", "F1", nullptr},
+        {"Seek", "alt+s", nullptr},
+    };
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+    std::string path = Fixture("altf4.txt", text);
+    const std::string title = "MOXTII - " + path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerProcess viewer({path}, Config(), "^" + title + "$");
+        ASSERT_TRUE(viewer.Started());
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+        const int menus = ShownMenus();  // a window manager's own may be among them
+        int x1 = 0, y1 = 0;
+        ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), RenderDefaultText("line 1"), &x1, &y1); }))
+            << "waited for the first line";
+        if (c.item) {
+            ChooseFromMenu(c.keys, c.item);
+        } else {
+            testsupport::PressKeys(c.keys);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(c.name); })) << "waited for it on top; " << Names(StackedNames());
+        // Alt goes up only once the window has gone, as a user's hand does.
+        ASSERT_EQ(testsupport::Xdotool({"keydown", "alt"}), 0);
+        testsupport::PressKeys("F4");
+        bool closed = WaitUntil([&] { return !Shown(c.name) && OnTop(title) && HasKeyboard(IdOf(title)); });
+        SettledScreenshot();  // the main window has drawn itself active again
+        ASSERT_EQ(testsupport::Xdotool({"keyup", "alt"}), 0);
+        ASSERT_TRUE(closed) << "Alt+F4 closed it and the main window has the keyboard; " << Names(StackedNames());
+        // Down scrolls the page a line (the second line stands where the
+        // first stood) or opens the File menu.
+        testsupport::PressKeys("Down");
+        ASSERT_TRUE(WaitUntil([&] {
+            int x = 0, y = 0;
+            return ShownMenus() > menus ||
+                   (FindPattern(SettledScreenshot(), RenderDefaultText("line 2"), &x, &y) && x == x1 && y == y1);
+        })) << "waited for Down to scroll or open a menu";
+        EXPECT_EQ(ShownMenus(), menus) << "Down opened a menu: the menu bar was left in menu mode";
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
 }

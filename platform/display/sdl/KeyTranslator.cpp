@@ -132,20 +132,32 @@ bool KeyTranslator::Handle(const SDL_Event& ev, const SDL_Event* next) {
     return consumed;
 }
 
-void KeyTranslator::Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr) {
+void KeyTranslator::FocusArrived() {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+        carried_[code] = code < count && state[code] && !held_[code].reported;
+}
+
+void KeyTranslator::Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr, ULONG extraKc) {
     held_[key.scancode] = {true, virtualKey, ch, altGr};
-    ULONG kc = KcFlags(key.mod) & ~(altGr ? KC_ALT : 0);
+    ULONG kc = (KcFlags(key.mod) & ~(altGr ? KC_ALT : 0)) | extraKc;
     if (sink_) sink_->OnKey(virtualKey, ch, true, kc, ScanCode(key.scancode));
 }
 
 void KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text, bool& consumed) {
     mod_ = key.keysym.mod;
     held_[key.keysym.scancode] = {};
+    // A key down before the keyboard came here, pressed again by SDL: the
+    // window hears it as a key held, not as a new press (a lone Alt after
+    // Alt+F4 closed a dialog would open the menu bar of its owner).
+    ULONG carried = carried_[key.keysym.scancode] ? KC_PREVDOWN : 0;
+    carried_[key.keysym.scancode] = false;
     // Whatever text follows a key is that key's: the character of a
     // printable key, the blank of Space, the letter Xvfb adds to Alt.
     consumed = text != nullptr;
     if (USHORT vk = VirtualKey(key.keysym)) {
-        Report(key.keysym, vk, vk == VK_SPACE ? ' ' : 0, false);
+        Report(key.keysym, vk, vk == VK_SPACE ? ' ' : 0, false, carried);
         return;
     }
     USHORT own = CharOfKey(key.keysym);
@@ -154,11 +166,11 @@ void KeyTranslator::KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text,
     // Alt as Alt types the key's own letter (Xvfb) or nothing.
     bool altGr = MaybeAltGr(mod_) && !chars.empty() && Cp850FromUnicode(chars[0]) != own;
     if (CtrlOrAlt(mod_) && !altGr) {
-        if (own) Report(key.keysym, 0, own, false);
+        if (own) Report(key.keysym, 0, own, false, carried);
         return;
     }
     if (chars.empty()) return;  // a dead key, or a key that types nothing
-    if (unsigned char ch = Cp850FromUnicode(chars[0])) Report(key.keysym, 0, ch, altGr);
+    if (unsigned char ch = Cp850FromUnicode(chars[0])) Report(key.keysym, 0, ch, altGr, carried);
     // A composed text of several characters: the rest as keys of their own.
     for (size_t i = 1; i < chars.size(); ++i) {
         if (unsigned char ch = Cp850FromUnicode(chars[i]); ch && sink_) {
@@ -172,6 +184,7 @@ void KeyTranslator::KeyUp(const SDL_KeyboardEvent& key) {
     mod_ = key.keysym.mod;
     Held held = held_[key.keysym.scancode];
     held_[key.keysym.scancode] = {};
+    carried_[key.keysym.scancode] = false;
     // A release whose press went elsewhere (another program had the focus)
     // is not reported: a lone Alt up would open the menu bar.
     ULONG kc = KcFlags(mod_) & ~(held.altGr ? KC_ALT : 0);

@@ -32,6 +32,10 @@ public:
     // queued right after it, or null. Returns true when next belonged to
     // ev (the text of the key) and the caller must take it off the queue.
     bool Handle(const SDL_Event& ev, const SDL_Event* next);
+    // The keyboard came to one of the program's windows: the keys SDL says
+    // are down now were pressed before it came. SDL presses them anew on
+    // that window; those downs carry KC_PREVDOWN, like a key held.
+    void FocusArrived();
     // The key's down went to the sink and its up has not yet.
     bool IsHeld(SDL_Scancode key) const { return key < SDL_NUM_SCANCODES && held_[key].reported; }
 
@@ -54,10 +58,11 @@ private:
     void KeyDown(const SDL_KeyboardEvent& key, const SDL_Event* text, bool& consumed);
     void KeyUp(const SDL_KeyboardEvent& key);
     void LoneText(const char* utf8);
-    void Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr);
+    void Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr, ULONG extraKc = 0);
 
     InputSink* sink_;                         // where keys go; null drops them
     std::array<Held, SDL_NUM_SCANCODES> held_{};  // per key: what its down reported
+    std::array<bool, SDL_NUM_SCANCODES> carried_{};  // per key: down when the keyboard came, its press not yet seen
     Uint16 mod_ = 0;                          // modifier state of the last key event
 };
 

@@ -655,6 +655,7 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
     // A menu has the focus only for the moment SDL forces it on it.
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         if (w->popup()) break;
+        keys_->FocusArrived();
         focused_ = w->id();
         if (sink_) sink_->OnFocus(w->id(), true);
         break;
