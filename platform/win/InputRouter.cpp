@@ -158,7 +158,15 @@ private:
     void KeyLocked(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) {
         LayerState& s = State();
         Window* w = FindWindowLocked(s.focus);
-        if (!w) w = FindWindowLocked(s.active);
+        Window* active = FindWindowLocked(s.active);
+        // The layer has made another window active and not yet moved the
+        // focus into it (the window active before hears of its loss first,
+        // maybe on another thread): the key is the active window's, for
+        // the focus it is about to get. A menu's focus stays the menu's.
+        if (active && (!w || (TopLevelLocked(w) != active && TopLevelLocked(w)->cls->name != "#4"))) {
+            Window* f = FindWindowLocked(active->lastFocus);
+            w = (f && TopLevelLocked(f) == active) ? f : active;
+        }
         // The display moved the keyboard and the layer has not yet followed:
         // the key belongs to the window now taking it.
         bool arriving = false;

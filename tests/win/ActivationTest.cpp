@@ -1,8 +1,9 @@
 // Activation and z-order of owned top-level windows, as tables of the
 // messages that move them, on the headless display: an owned window stays
 // above its owner, a disabled owner passes the activation to the window it
-// owns on top, and a closing box gives the activation back to the window
-// that was active before it.
+// owns on top, a closing box gives the activation back to the window
+// that was active before it, and keys go to the window active when they
+// come.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -238,6 +239,55 @@ TEST_F(Activation, KeysRightAfterTheDisplayMovesTheFocusGoToTheNewWindow) {
                   {Posted, "b", WM_CHAR, Any, Any},
               }),
               "");
+}
+
+TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHearsOfIt) {
+    // The Seek dialog's thread is busy when the main thread activates the
+    // Open dialog: the activation waits for the Seek dialog to hear that it
+    // lost it, yet a key typed once the Open dialog is active is its own.
+    UiThread other;
+    HWND seek = 0;
+    other.Run([&] {
+        seek = WinCreateWindow(HWND_DESKTOP, "PLAIN", "seek", WS_VISIBLE, 500, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
+                               nullptr);
+        WinSetActiveWindow(HWND_DESKTOP, seek);
+    });
+    log_.Name(seek, "seek");
+    HWND open = Make("open", RECTL{100, 100, 300, 300});
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), seek);
+    log_.Clear();
+    std::mutex m;
+    std::condition_variable cv;
+    bool busy = false, release = false;
+    other.Post([&] {
+        std::unique_lock<std::mutex> lock(m);
+        busy = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return busy; });
+    }
+    ui_.Post([open] { WinSetActiveWindow(HWND_DESKTOP, open); });
+    ASSERT_TRUE(layer_testing::WaitFor([](void* o) { return WinQueryActiveWindow(HWND_DESKTOP) == *static_cast<HWND*>(o); },
+                                       &open))
+        << "waited for the Open dialog to be active";
+    layer_testing::InjectChar('x');
+    {
+        std::lock_guard<std::mutex> g(m);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), open);
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "open", WM_CHAR, Any, Any},
+                  {Posted, "open", WM_CHAR, Any, Any},
+              }),
+              "");
+    other.Run([seek] { WinDestroyWindow(seek); });
 }
 
 TEST_F(Activation, TheKeyboardLeavingTheProgramDeactivatesItsWindowUntilItComesBack) {
