@@ -146,6 +146,86 @@ SIZEL MinimumSize(HWND frame, ULONG flags) {
     return SIZEL{cx, cy};
 }
 
+// A size no smaller than the frame's smallest: an edge that was not
+// dragged stays where it is (r in the parent's coordinates).
+RECTL AtLeast(RECTL r, SIZEL min, bool leftMoved, bool bottomMoved) {
+    if (r.xRight - r.xLeft < min.cx) {
+        if (leftMoved) r.xLeft = r.xRight - min.cx;
+        else r.xRight = r.xLeft + min.cx;
+    }
+    if (r.yTop - r.yBottom < min.cy) {
+        if (bottomMoved) r.yBottom = r.yTop - min.cy;
+        else r.yTop = r.yBottom + min.cy;
+    }
+    return r;
+}
+
+// ---- Sizing by the border ----------------------------------------------------------
+// A press on the size border drags the edges under it (both of a corner's)
+// and the frame follows the pointer, with a window manager or without one
+// (a window manager's hit test takes such presses before they reach the
+// layer). One at a time on a thread: the mouse is captured meanwhile.
+struct SizeDrag {
+    HWND frame = 0;            // the frame being sized, 0 when none
+    bool left = false, right = false, bottom = false, top = false;  // the edges dragged
+    POINTL pointer{0, 0};      // where the pointer was pressed, on the screen
+    RECTL origin{};            // the frame's rectangle then (its parent's coordinates)
+};
+thread_local SizeDrag sizing;
+
+// The edges under a point of the frame (window coordinates): the border's
+// width from an edge, and along a border within a title's height of a
+// corner counts as that corner. False off the border.
+bool EdgesAt(HWND frame, LONG x, LONG y, SizeDrag& d) {
+    ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
+    if (!(style & FS_SIZEBORDER) || (style & (WS_MAXIMIZED | WS_MINIMIZED))) return false;
+    RECTL r;
+    WinQueryWindowRect(frame, &r);
+    LONG b = BorderWidth(style), reach = b + SysValue(SV_CYTITLEBAR);
+    bool onLeft = x < b, onRight = x >= r.xRight - b, onBottom = y < b, onTop = y >= r.yTop - b;
+    if (!onLeft && !onRight && !onBottom && !onTop) return false;
+    bool horizontal = onBottom || onTop, vertical = onLeft || onRight;
+    d.left = onLeft || (horizontal && x < reach);
+    d.right = !d.left && (onRight || (horizontal && x >= r.xRight - reach));
+    d.bottom = onBottom || (vertical && y < reach);
+    d.top = !d.bottom && (onTop || (vertical && y >= r.yTop - reach));
+    return true;
+}
+
+void StartSizing(HWND frame, MPARAM mp1) {
+    SizeDrag d;
+    if (!EdgesAt(frame, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), d)) return;
+    SWP swp;
+    if (!WinQueryWindowPos(frame, &swp)) return;
+    d.frame = frame;
+    // Where this press was: the pointer may have moved on since.
+    WinQueryMsgPos(0, &d.pointer);
+    d.origin = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    sizing = d;
+    WinSetCapture(HWND_DESKTOP, frame);
+}
+
+void FollowSizing(HWND frame, const FrameState& s) {
+    if (sizing.frame != frame) return;
+    POINTL now;
+    WinQueryMsgPos(0, &now);
+    LONG dx = now.x - sizing.pointer.x, dy = now.y - sizing.pointer.y;
+    RECTL r = sizing.origin;
+    if (sizing.left) r.xLeft += dx;
+    if (sizing.right) r.xRight += dx;
+    if (sizing.bottom) r.yBottom += dy;
+    if (sizing.top) r.yTop += dy;
+    r = AtLeast(r, MinimumSize(frame, s.flags), sizing.left, sizing.bottom);
+    WinSetWindowPos(frame, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+}
+
+void EndSizing(HWND frame, const FrameState& s) {
+    if (sizing.frame != frame) return;
+    FollowSizing(frame, s);
+    sizing.frame = 0;
+    if (WinQueryCapture(HWND_DESKTOP) == frame) WinSetCapture(HWND_DESKTOP, 0);
+}
+
 // ---- Creation ---------------------------------------------------------------------
 MenuImage IconImage(const ICONDEF* def) {
     MenuImage image;
@@ -368,8 +448,22 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!s) return WinDefWindowProc(frame, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
+        if (sizing.frame == frame) sizing.frame = 0;
         States().Remove(frame);
         return 0;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:  // a quick second press on the border sizes too
+        WinDefWindowProc(frame, msg, mp1, mp2);  // activates the frame
+        StartSizing(frame, mp1);
+        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE:
+        if (sizing.frame != frame) break;
+        FollowSizing(frame, *s);
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+        if (sizing.frame != frame) break;
+        EndSizing(frame, *s);
+        return MRFROMLONG(TRUE);
     case WM_PAINT:
         Paint(frame);
         return 0;

@@ -492,6 +492,55 @@ TEST_F(FrameTest, TheTitleBarDraggedMovesTheFrameAndADoubleClickMaximizesAndRest
     EXPECT_EQ(swp.cx, 600);
 }
 
+TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
+    // With no window manager to do it, the frame sizes itself: the edges
+    // under the press follow the pointer, the others stay; dragged past the
+    // smallest size it stops there, the undragged edges in place.
+    const SIZEL smallest = [&] {
+        ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+        layer_testing::InjectWindowRect(frame, RECTL{100, 470, 130, 500});
+        layer_testing::WaitIdle();
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        return SIZEL{swp.cx, swp.cy};
+    }();
+    struct Case {
+        const char* dragged;
+        POINTL press;   // in the frame (600 by 400 at 100, 100)
+        POINTL by;      // the pointer's move
+        RECTL expected; // the frame on the screen afterwards
+    };
+    const Case cases[] = {
+        {"bottom-right corner", {598, 1}, {50, -30}, RECTL{100, 70, 750, 500}},
+        {"left edge", {1, 200}, {-40, 25}, RECTL{60, 100, 700, 500}},
+        {"top edge", {300, 398}, {70, 20}, RECTL{100, 100, 700, 520}},
+        {"top-left corner, along the top border", {20, 398}, {-10, 10}, RECTL{90, 100, 700, 510}},
+        {"bottom-right corner past the smallest size", {598, 1}, {-1000, 1000},
+         RECTL{100, 500 - smallest.cy, 100 + smallest.cx, 500}},
+        {"top-left corner past the smallest size", {1, 398}, {1000, -1000},
+         RECTL{700 - smallest.cx, 100, 700, 100 + smallest.cy}},
+    };
+    auto edges = [](const RECTL& r) { return std::vector<LONG>{r.xLeft, r.yBottom, r.xRight, r.yTop}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+        layer_testing::WaitIdle();
+        POINTL at{100 + c.press.x, 100 + c.press.y};
+        layer_testing::InjectMouseMove(at.x, at.y);
+        layer_testing::InjectMouseButton(1, true, at.x, at.y);
+        layer_testing::WaitIdle();  // the frame has the mouse
+        for (LONG step = 1; step <= 4; ++step) layer_testing::InjectMouseMove(at.x + c.by.x * step / 4, at.y + c.by.y * step / 4);
+        layer_testing::InjectMouseButton(1, false, at.x + c.by.x, at.y + c.by.y);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(edges(PosRect(frame)), edges(c.expected));
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+        // A motion afterwards, no button held, sizes nothing.
+        layer_testing::InjectMouseMove(at.x + c.by.x + 30, at.y + c.by.y + 30);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(edges(PosRect(frame)), edges(c.expected));
+    }
+}
+
 TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
     // A caption as long as the longest path a user may give: the box is no
     // wider than the screen and the caption ends in "..." clear of its edge.
