@@ -203,9 +203,13 @@ private:
                    MPFROM2SHORT(ch, vk));
     }
 
-    void MouseLocked(ULONG msg, LONG x, LONG y, ULONG kc) {
+    // Posts a mouse message to the capture window, else to pressed (the
+    // window a button's press went to, for its release), else to the window
+    // under the point; returns the window it went to, or 0.
+    HWND MouseLocked(ULONG msg, LONG x, LONG y, ULONG kc, HWND pressed = 0) {
         LayerState& s = State();
         Window* w = FindWindowLocked(s.capture);
+        if (!w) w = FindWindowLocked(pressed);
         LONG wx, wy;
         if (w) {
             POINTL o{0, 0};
@@ -218,7 +222,7 @@ private:
         } else {
             w = WindowAtLocked(x, y, &wx, &wy);
         }
-        if (!w) return;
+        if (!w) return 0;
         if (!IsEnabledLocked(w) && !s.capture) {
             // A press on a window that a modal dialog or box disables
             // activates that dialog or box.
@@ -228,10 +232,11 @@ private:
             if (press && top->cls->name != "#4") {
                 if (Window* t = TopmostEnabledOwnedLocked(top)) PostLocked(t->queue, t->hwnd, WM_LAYER_ACTIVATE, 0, 0);
             }
-            return;
+            return 0;
         }
         PostLocked(w->queue, w->hwnd, msg, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
                    MPFROM2SHORT(0, static_cast<USHORT>(kc)), POINTL{x, y});
+        return w->hwnd;
     }
 
     void ButtonLocked(int button, bool down, LONG x, LONG y, ULONG kc) {
@@ -253,13 +258,25 @@ private:
                 lastPoint_ = POINTL{x, y};
             }
         }
-        MouseLocked(msg, x, y, kc);
+        // The press's window takes the mouse in its own time (its thread may
+        // not have set the capture yet when the release comes): the release
+        // goes where a press that no window had captured went.
+        HWND& pressWindow = pressWindows_[button - 1];
+        if (down) {
+            bool captured = State().capture != 0;
+            HWND to = MouseLocked(msg, x, y, kc);
+            pressWindow = captured ? 0 : to;
+            return;
+        }
+        MouseLocked(msg, x, y, kc, pressWindow);
+        pressWindow = 0;
     }
 
     std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
     ULONG lone_ = 0;                               // the key pressed last, while no other went down since
     HWND loneWindow_ = 0;                          // the window that saw lone_ go down while it had the keyboard
     std::deque<std::function<void()>> held_;       // input held back while physical input is off
+    HWND pressWindows_[3] = {0, 0, 0};             // the window each button's press went to, until its release
     ULONG heldButtons_ = 0;                       // the buttons pressed and not yet released, bit 0 button 1
     int lastButton_ = 0;                           // for double clicks
     ULONG lastTime_ = 0;

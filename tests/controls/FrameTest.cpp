@@ -541,6 +541,38 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
     }
 }
 
+TEST_F(FrameTest, ADragFasterThanTheFrameEndsAtItsRelease) {
+    // Press, moves and release all come before the frame's thread has taken
+    // the mouse: the release still reaches the window pressed, the drag ends
+    // there, and a later motion moves nothing.
+    struct Case {
+        const char* dragged;
+        bool border;  // the bottom-right corner, else the title bar
+        RECTL expected;
+    };
+    const Case cases[] = {
+        {"title bar", false, RECTL{140, 80, 740, 480}},
+        {"size border", true, RECTL{100, 80, 740, 500}},
+    };
+    auto edges = [](const RECTL& r) { return std::vector<LONG>{r.xLeft, r.yBottom, r.xRight, r.yTop}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dragged);
+        ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+        layer_testing::WaitIdle();
+        POINTL at = c.border ? POINTL{698, 101} : Centre(ScreenRect(WinWindowFromID(frame, FID_TITLEBAR)));
+        layer_testing::InjectMouseMove(at.x, at.y);
+        layer_testing::InjectMouseButton(1, true, at.x, at.y);
+        layer_testing::InjectMouseMove(at.x + 20, at.y - 10);
+        layer_testing::InjectMouseButton(1, false, at.x + 40, at.y - 20);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(edges(PosRect(frame)), edges(c.expected));
+        EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
+        layer_testing::InjectMouseMove(at.x + 200, at.y - 200);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(edges(PosRect(frame)), edges(c.expected)) << "the drag went on after the release";
+    }
+}
+
 TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
     // A caption as long as the longest path a user may give: the box is no
     // wider than the screen and the caption ends in "..." clear of its edge.
