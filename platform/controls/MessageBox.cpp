@@ -211,11 +211,13 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, ULONG styl
     state.lines = BreakLines(state.details.text, 420);
     LONG textWidth = 0;
     for (const std::string& l : state.lines) textWidth = std::max(textWidth, gpi::TextWidth(kFont, l));
-    LONG captionWidth = gpi::TextWidth(kFont, state.details.caption, true) + 24;
+    SIZEL screen{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
+    // A long caption widens the box up to three quarters of the screen;
+    // beyond that it is cut with "...".
+    LONG captionWidth = std::min<LONG>(gpi::TextWidth(kFont, state.details.caption, true) + 24, screen.cx * 3 / 4);
     LONG cx = std::max<LONG>({kMargin * 2 + iconSpace + textWidth, captionWidth, kButtonWidth + 2 * kMargin, 240});
     LONG textHeight = std::max<LONG>(static_cast<LONG>(state.lines.size()) * fi.lineHeight, (style & 0x00F0) ? kIconSize : 0);
     LONG cy = 2 + kTitleHeight + kMargin + textHeight + kMargin + kButtonHeight + kMargin;
-    SIZEL screen{WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)};
     cx = std::min(cx, screen.cx);
     state.button = RECTL{(cx - kButtonWidth) / 2, kMargin, (cx - kButtonWidth) / 2 + kButtonWidth, kMargin + kButtonHeight};
 

@@ -574,8 +574,9 @@ TEST_F(FrameTest, ADragFasterThanTheFrameEndsAtItsRelease) {
 }
 
 TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
-    // A caption as long as the longest path a user may give: the box is no
-    // wider than the screen and the caption ends in "..." clear of its edge.
+    // A caption as long as the longest path a user may give: the box stands
+    // inside the screen, not edge to edge, and the caption ends in "..."
+    // clear of its edge.
     const std::string caption = "/tmp/" + std::string(256, 'd');
     std::thread shower([caption] {
         HAB hab = WinInitialize(0);
@@ -590,8 +591,8 @@ TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
     HWND box = layer_testing::CurrentMessageBox().hwnd;
     SWP swp{};
     WinQueryWindowPos(box, &swp);
-    EXPECT_GE(swp.x, 0);
-    EXPECT_LE(swp.x + swp.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN));
+    EXPECT_GT(swp.x, 0);
+    EXPECT_LT(swp.x + swp.cx, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN)) << "the box spans the screen";
     // The title row, in the box's own pixels: text colour somewhere in the
     // last 40 pixels (the dots), none in the last 8.
     const ULONG band = Rgb(SYSCLR_ACTIVETITLE), text = Rgb(SYSCLR_ACTIVETITLETEXT);
