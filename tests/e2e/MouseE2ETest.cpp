@@ -1,0 +1,155 @@
+// Dragging with the mouse on a real desktop, each case without a window
+// manager and under openbox: a scroll bar's thumb let go far below the
+// window stays where it was let go, and the frame's size border sizes the
+// frame, stopping at its smallest size with the top-left corner in place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "e2e/Desktop.h"
+#include "e2e/ViewerProcess.h"
+#include "support/Xvfb.h"
+
+using namespace e2e;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kWaitMs = 40000;
+#else
+constexpr int kWaitMs = 10000;
+#endif
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
+std::string N(int v) { return std::to_string(v); }
+
+class Mouse : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
+        if (GetParam()) {
+            ASSERT_TRUE(openbox_.Start()) << openbox_.error();
+        }
+        dir_ = std::filesystem::temp_directory_path() /
+               ("moxtii-mouse-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
+        std::filesystem::create_directories(dir_ / "config");
+    }
+    void TearDown() override {
+        openbox_.Stop();
+        server_.Stop();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Fixture(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string Config() { return (dir_ / "config").string(); }
+    void Save(const std::string& what) {
+        testsupport::SaveScreenPng(
+            (dir_.parent_path() / ("moxtii-e2e-" + what + "-" + (GetParam() ? "wm" : "nowm") + ".png")).string());
+    }
+
+    testsupport::Xvfb server_;
+    Openbox openbox_;
+    std::filesystem::path dir_;
+    static int runs_;
+};
+
+int Mouse::runs_ = 0;
+
+std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "NoWindowManager"; }
+
+unsigned long MainWindow(const std::string& title) {
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName(title);
+    return ids.empty() ? 0 : ids.front();
+}
+
+}  // namespace
+
+// Pressed on the horizontal thumb, the pointer jumps far below the window
+// and the button comes up there: the thumb stays where it was let go, and
+// the pointer moved back over the bar, no button held, moves nothing.
+TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += std::string(5000, static_cast<char>('a' + i % 26)) + "\n";
+    std::string path = Fixture("long.txt", text);
+    std::string title = "^MOXTII - " + path + "$";
+    ViewerProcess viewer({path}, Config(), title);
+    ASSERT_TRUE(viewer.Started());
+    WindowGeometry g;
+    ASSERT_TRUE(QueryWindowGeometry(MainWindow(title), &g));
+    // The horizontal bar runs along the bottom inside the 4-pixel border; its
+    // thumb starts after the left arrow, at the left while the view does.
+    const int barY = g.y + g.height - 4 - 8, thumbX = g.x + 4 + 16 + 30;
+    const int belowY = std::min(1020, g.y + g.height + 120);
+    ASSERT_TRUE(Xdo({"mousemove", N(thumbX), N(barY), "mousedown", "1", "mousemove", N(thumbX + 300), N(belowY), "mouseup", "1"}));
+    testsupport::Screenshot letGo = SettledScreenshot();
+    for (int x : {g.x + 40, g.x + g.width / 2, g.x + g.width - 40}) ASSERT_TRUE(testsupport::MoveMouseTo(x, barY));
+    testsupport::Screenshot after = SettledScreenshot();
+    Save("thumb");
+    EXPECT_TRUE(after.pixels == letGo.pixels) << "the view moved with no button held";
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+// The bottom-right corner dragged out and then far past the smallest size:
+// the frame grows by the drag, then stops at its smallest, its top-left
+// corner where it was.
+TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
+    std::string path = Fixture("small.txt", "sized by its border\n");
+    std::string title = "^MOXTII - " + path + "$";
+    ViewerProcess viewer({path}, Config(), title);
+    ASSERT_TRUE(viewer.Started());
+    unsigned long main = MainWindow(title);
+    WindowGeometry g, now;
+    ASSERT_TRUE(QueryWindowGeometry(main, &g));
+    int cornerX = g.x + g.width - 2, cornerY = g.y + g.height - 2;
+    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX + 30), N(cornerY + 20),
+                     "mousemove", N(cornerX + 60), N(cornerY + 40), "mouseup", "1"}));
+    EXPECT_TRUE(WaitUntil([&] {
+        return QueryWindowGeometry(main, &now) && now.width == g.width + 60 && now.height == g.height + 40;
+    })) << "waited for " << g.width + 60 << "x" << g.height + 40 << ", the frame is " << now.width << "x" << now.height;
+    EXPECT_EQ(now.x, g.x);
+    EXPECT_EQ(now.y, g.y);
+
+    cornerX += 60;
+    cornerY += 40;
+    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX - 300), N(cornerY - 300),
+                     "mousemove", "5", "5", "mouseup", "1"}));
+    WindowGeometry smallest;
+    // Settled: the same size twice in a row, well below where it was.
+    EXPECT_TRUE(WaitUntil([&] {
+        WindowGeometry a, b;
+        if (!QueryWindowGeometry(main, &a) || a.width >= g.width / 2) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!QueryWindowGeometry(main, &b) || a.width != b.width || a.height != b.height) return false;
+        smallest = b;
+        return true;
+    })) << "waited for the frame to shrink";
+    Save("sized");
+    EXPECT_GT(smallest.width, 100) << "the smallest size keeps the controls";
+    EXPECT_GT(smallest.height, 100);
+    EXPECT_EQ(smallest.x, g.x) << "the left edge was not dragged";
+    EXPECT_EQ(smallest.y, g.y) << "the top edge was not dragged";
+    ASSERT_TRUE(viewer.Signal(SIGTERM));
+    EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, Mouse, ::testing::Values(false, true), DesktopName);
