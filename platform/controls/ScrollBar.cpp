@@ -284,6 +284,8 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         MouseMove(hwnd, *s, mp1);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
+        // The thumb ends where it is let go, even when no motion came first.
+        if (s->pressed == Part::Thumb) MouseMove(hwnd, *s, mp1);
         ButtonUp(hwnd, *s);
         return MRFROMLONG(TRUE);
     case WM_TIMER:

@@ -85,7 +85,8 @@ unsigned long MainWindow(const std::string& title) {
 }  // namespace
 
 // Pressed on the horizontal thumb, the pointer jumps far below the window
-// and the button comes up there: the thumb stays where it was let go, and
+// and to the right, and the button comes up there: the thumb moves to where
+// it was let go and stays there, and
 // the pointer moved back over the bar, no button held, moves nothing.
 TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     std::string text;
@@ -100,8 +101,10 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     // thumb starts after the left arrow, at the left while the view does.
     const int barY = g.y + g.height - 4 - 8, thumbX = g.x + 4 + 16 + 30;
     const int belowY = std::min(1020, g.y + g.height + 120);
+    testsupport::Screenshot before = SettledScreenshot();
     ASSERT_TRUE(Xdo({"mousemove", N(thumbX), N(barY), "mousedown", "1", "mousemove", N(thumbX + 300), N(belowY), "mouseup", "1"}));
     testsupport::Screenshot letGo = SettledScreenshot();
+    EXPECT_FALSE(letGo.pixels == before.pixels) << "the thumb did not follow the drag to where it was let go";
     for (int x : {g.x + 40, g.x + g.width / 2, g.x + g.width - 40}) ASSERT_TRUE(testsupport::MoveMouseTo(x, barY));
     testsupport::Screenshot after = SettledScreenshot();
     Save("thumb");
