@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -233,6 +234,33 @@ std::string WindowType(unsigned long id) {
     std::string type = out.substr(at + 3);
     size_t end = type.find_first_of(",\n");
     return end == std::string::npos ? type : type.substr(0, end);
+}
+
+void DesktopTest::SetUp() {
+    static int runs = 0;
+    ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
+    if (GetParam()) {
+        ASSERT_TRUE(openbox_.Start()) << openbox_.error();
+    }
+    dir_ = std::filesystem::temp_directory_path() /
+           ("moxtii-" + kind_ + "-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+    std::filesystem::create_directories(dir_ / "config");
+}
+
+void DesktopTest::TearDown() {
+    openbox_.Stop();
+    server_.Stop();
+    std::filesystem::remove_all(dir_);
+}
+
+std::string DesktopTest::Fixture(const std::string& name, const std::string& bytes) {
+    std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string DesktopName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Openbox" : "NoWindowManager";
 }
 
 }  // namespace e2e

@@ -4,10 +4,14 @@
 // works on the display in DISPLAY.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/Xvfb.h"
 
 namespace e2e {
 
@@ -52,5 +56,29 @@ unsigned long TransientFor(unsigned long id);
 // Where the window is on the screen (X coordinates, origin top left).
 bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height);
 std::string WindowType(unsigned long id);
+
+// A test run on a desktop of its own: a private X server, with openbox on
+// it when the parameter is true, and a folder of the test's own for its
+// files and its profile (Config()), removed afterwards.
+class DesktopTest : public ::testing::TestWithParam<bool> {
+protected:
+    // kind names the folder: moxtii-<kind>-<pid>-<run>.
+    explicit DesktopTest(std::string kind) : kind_(std::move(kind)) {}
+    void SetUp() override;
+    void TearDown() override;
+    // Writes a file of the test's own; returns its path.
+    std::string Fixture(const std::string& name, const std::string& bytes);
+    std::string Config() const { return (dir_ / "config").string(); }
+
+    testsupport::Xvfb server_;
+    Openbox openbox_;
+    std::filesystem::path dir_;
+
+private:
+    std::string kind_;
+};
+
+// The name of a desktop test's case: "Openbox" or "NoWindowManager".
+std::string DesktopName(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace e2e

@@ -69,39 +69,10 @@ int TextX(const std::string& text) {
     return FindPattern(SettledScreenshot(), RenderDefaultText(text), &x, &y) ? x : -1;
 }
 
-// A private X server per test, with openbox on it when the parameter says so.
-class Ending : public ::testing::TestWithParam<bool> {
+class Ending : public DesktopTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
-        if (GetParam()) {
-            ASSERT_TRUE(openbox_.Start()) << openbox_.error();
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("moxtii-ending-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
-        std::filesystem::create_directories(dir_ / "config");
-    }
-    void TearDown() override {
-        openbox_.Stop();
-        server_.Stop();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string Fixture(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Config() { return (dir_ / "config").string(); }
-
-    testsupport::Xvfb server_;
-    Openbox openbox_;
-    std::filesystem::path dir_;
-    static int runs_;
+    Ending() : DesktopTest("ending") {}
 };
-
-int Ending::runs_ = 0;
-
-std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "NoWindowManager"; }
 
 }  // namespace
 

@@ -40,42 +40,14 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) 
 bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
 std::string N(int v) { return std::to_string(v); }
 
-class Mouse : public ::testing::TestWithParam<bool> {
+class Mouse : public DesktopTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
-        if (GetParam()) {
-            ASSERT_TRUE(openbox_.Start()) << openbox_.error();
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("moxtii-mouse-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
-        std::filesystem::create_directories(dir_ / "config");
-    }
-    void TearDown() override {
-        openbox_.Stop();
-        server_.Stop();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string Fixture(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Config() { return (dir_ / "config").string(); }
+    Mouse() : DesktopTest("mouse") {}
     void Save(const std::string& what) {
         testsupport::SaveScreenPng(
             (dir_.parent_path() / ("moxtii-e2e-" + what + "-" + (GetParam() ? "wm" : "nowm") + ".png")).string());
     }
-
-    testsupport::Xvfb server_;
-    Openbox openbox_;
-    std::filesystem::path dir_;
-    static int runs_;
 };
-
-int Mouse::runs_ = 0;
-
-std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "NoWindowManager"; }
 
 unsigned long MainWindow(const std::string& title) {
     std::vector<unsigned long> ids = testsupport::FindWindowsByName(title);

@@ -96,28 +96,9 @@ unsigned long IdOf(const std::string& name) {
     return 0;
 }
 
-class OwnedWindows : public ::testing::TestWithParam<bool> {
+class OwnedWindows : public DesktopTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
-        if (GetParam()) {
-            ASSERT_TRUE(openbox_.Start()) << openbox_.error();
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("moxtii-owned-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
-        std::filesystem::create_directories(dir_ / "config");
-    }
-    void TearDown() override {
-        openbox_.Stop();
-        server_.Stop();
-        std::filesystem::remove_all(dir_);
-    }
-    std::string Fixture(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Config() { return (dir_ / "config").string(); }
+    OwnedWindows() : DesktopTest("owned") {}
 
     // Clicks in the main window's page, near its bottom-left corner, where
     // no dialog stands.
@@ -126,16 +107,7 @@ protected:
         ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
         testsupport::ClickAt(x + 40, y + h - 60);
     }
-
-    testsupport::Xvfb server_;
-    Openbox openbox_;
-    std::filesystem::path dir_;
-    static int runs_;
 };
-
-int OwnedWindows::runs_ = 0;
-
-std::string DesktopName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "NoWindowManager"; }
 
 }  // namespace
 
