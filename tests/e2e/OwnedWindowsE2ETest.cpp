@@ -2,9 +2,13 @@
 // under openbox: the box after a failed Open File is on top and takes
 // Enter, the dialogs stay above the main window after a click in it, the
 // Seek dialog is active again after its "not found" box, Alt+F4 on an
-// owned window leaves the main window's menu bar alone, and the native
-// windows carry their owners and dialog types.
+// owned window leaves the main window's menu bar alone, a click in another
+// program closes an open pulldown, and the native windows carry their
+// owners and dialog types.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,6 +313,77 @@ TEST_P(OwnedWindows, TheTitleBarDraggedMovesTheWindowAndADoubleClickMaximizesIt)
     testsupport::Xdotool({"mousemove", "640", "10", "click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nw == w && nh == h; }))
         << "restored: " << nw << "x" << nh;
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+// Another program's window (xlogo) for as long as the object lives.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& geometry) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            int quiet = open("/dev/null", O_WRONLY);  // its warnings about a missing icon
+            if (quiet >= 0) dup2(quiet, STDERR_FILENO);
+            execlp("xlogo", "xlogo", "-geometry", geometry.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~OtherProgram() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
+    // The main window keeps to the top left; xlogo stands at the bottom
+    // right, and the desktop shows between them.
+    OtherProgram other("200x170+1060+840");
+    ASSERT_TRUE(WaitUntil([] { return !testsupport::FindWindowsByName("^xlogo$").empty(); })) << "waited for xlogo";
+    std::string path = Fixture("pulldown.txt", "a pulldown over me\n");
+    const std::string title = "MOXTII - " + path;
+    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    unsigned long main = IdOf(title);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
+    ASSERT_TRUE(x + w < 1050 || y + h < 830) << "the main window covers xlogo: " << x << "," << y << " " << w << "x" << h;
+    struct Case {
+        const char* where;
+        int x, y;  // where the click goes (X coordinates)
+    };
+    const Case cases[] = {
+        {"in xlogo", 1160, 920},
+        {"on the desktop", 1270, 20},
+    };
+    const int menus = ShownMenus();  // a window manager's own may be among them
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        testsupport::PressKeys("alt+f");
+        ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > menus; })) << "waited for the File menu";
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        ASSERT_TRUE(TopMenuRect(&mx, &my, &mw, &mh));
+        testsupport::Screenshot open = SettledScreenshot();
+        testsupport::ClickAt(c.x, c.y);
+        ASSERT_TRUE(WaitUntil([&] { return ShownMenus() == menus; })) << "waited for the File menu to close";
+        // What the screen shows where the menu stood is no longer the menu.
+        testsupport::Screenshot closed = SettledScreenshot();
+        int differ = 0;
+        for (int py = my; py < my + mh; ++py)
+            for (int px = mx; px < mx + mw; ++px) differ += open.At(px, py) != closed.At(px, py);
+        EXPECT_GT(differ, mw * mh / 20) << "the menu is still drawn at " << mx << "," << my;
+        testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-pulldown-") +
+                                                           (GetParam() ? "wm" : "nowm") + ".png"))
+                                       .string());
+        // The program still takes the keyboard and the mouse.
+        testsupport::ClickAt(x + 40, y + h - 60);
+    }
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 

@@ -303,6 +303,7 @@ void SdlBackend::Run(std::promise<bool> opened) {
         }
         RunCommands();
         FlushDirty();
+        KeepMenuGrab();
     }
     Shutdown();
 }
@@ -502,7 +503,10 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEWHEEL: HandleMouse(ev); break;
-    case SDL_WINDOWEVENT: HandleWindowEvent(ev.window); break;
+    case SDL_WINDOWEVENT:
+        menuGrab_ = 0;  // SDL lets go of the pointer when the focus or the pointer moves between windows
+        HandleWindowEvent(ev.window);
+        break;
     case SDL_SYSWMEVENT: HandleXButton(ev); break;
     case SDL_DISPLAYEVENT: UpdateScreenSize(); break;
     default: break;
@@ -570,6 +574,20 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
     }
 }
 
+void SdlBackend::KeepMenuGrab() {
+    if (windowManager_ || !desktop_->IsX11()) return;
+    ULONG menu = 0;
+    for (auto& [id, w] : windows_)
+        if (w->popup() && w->shown()) menu = id;
+    if (buttonsDown_ || menu == menuGrab_) return;
+    if (menu) {
+        desktop_->GrabPointer();  // a refusal leaves the menu as it was
+    } else {
+        desktop_->UngrabPointer();
+    }
+    menuGrab_ = menu;
+}
+
 void SdlBackend::HandleXButton(const SDL_Event& ev) {
     Uint8 button = 0;
     bool down = false;
@@ -589,7 +607,10 @@ void SdlBackend::HandleButton(Uint8 sdlButton, bool down, bool known, LONG x, LO
         if (!known) return;
         // Held buttons keep the mouse, so a drag that leaves the window
         // still reports where it goes and where it ends.
-        if (!buttonsDown_) SDL_CaptureMouse(SDL_TRUE);
+        if (!buttonsDown_) {
+            SDL_CaptureMouse(SDL_TRUE);
+            menuGrab_ = 0;  // SDL's capture takes the pointer; its end lets it go
+        }
         buttonsDown_ |= bit;
         sink_->OnMouseButton(button, true, x, y, kc);
         return;

@@ -105,6 +105,13 @@ private:
     void ApplyOwner(NativeWindow& window);
     void Restack();
     bool ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY);
+    // Without a window manager nothing tells the program of a click in
+    // another program: while a menu is shown the pointer is grabbed, so
+    // such a press comes here (and goes nowhere else); released with the
+    // menu. While a button is held SDL's own capture has the pointer, and
+    // SDL lets go of it on every change of focus or of the window under the
+    // pointer: it is taken again after each.
+    void KeepMenuGrab();
     // A press or release of button 1, 2 or 3, from X's own event.
     void HandleXButton(const SDL_Event& ev);
     // known: x and y (the layer's screen) are where it happened; else only
@@ -145,6 +152,7 @@ private:
     std::unique_ptr<KeyTranslator> keys_;                      // joins key and text events
     Uint32 buttonsDown_ = 0;                                   // SDL buttons held, while the mouse is captured
     bool xButtons_ = false;                                    // buttons come from X's events, not SDL's
+    ULONG menuGrab_ = 0;                                       // the shown menu the pointer is grabbed for, or 0
     Uint32 releasedEarly_ = 0;                                 // SDL buttons whose release the layer heard before SDL reported it
 };
 

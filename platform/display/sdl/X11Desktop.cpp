@@ -180,6 +180,24 @@ void X11Desktop::Restack(const std::vector<SDL_Window*>& topFirst) const {
     XFlush(display);
 }
 
+bool X11Desktop::GrabPointer() const {
+    if (!display_) return false;
+    Display* display = static_cast<Display*>(display_);
+    // On the root, which SDL does not know: a grab on one of SDL's windows
+    // moves SDL's idea of the window under the pointer, and SDL lets go.
+    int result = XGrabPointer(display, DefaultRootWindow(display), True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    XFlush(display);
+    return result == GrabSuccess;
+}
+
+void X11Desktop::UngrabPointer() const {
+    if (!display_) return;
+    Display* display = static_cast<Display*>(display_);
+    XUngrabPointer(display, CurrentTime);
+    XFlush(display);
+}
+
 int X11Desktop::ConnectionFd() const { return display_ ? ConnectionNumber(static_cast<Display*>(display_)) : -1; }
 
 bool X11Desktop::FlushAndCheckQueued() const {

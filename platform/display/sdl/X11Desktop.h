@@ -55,6 +55,15 @@ public:
     // server holds now, as SDL's button mask; false when not X.
     bool QueryPointer(int* x, int* y, Uint32* sdlButtons) const;
 
+    // Takes the pointer (for an open menu), owner_events on: a press in one
+    // of the program's windows still goes to that window, one anywhere else
+    // comes to the program as X's event on the root window (DecodeButton
+    // reads it) and reaches no other program. False when not X or another
+    // client holds the pointer.
+    bool GrabPointer() const;
+    // Gives the pointer back.
+    void UngrabPointer() const;
+
     // The socket of SDL's X connection, readable when the server has
     // something to say; -1 when not X.
     int ConnectionFd() const;
