@@ -263,4 +263,13 @@ std::string DesktopName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "Openbox" : "NoWindowManager";
 }
 
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
 }  // namespace e2e

@@ -8,12 +8,24 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/Xvfb.h"
 
 namespace e2e {
+
+// How long a desktop test waits for what it expects; sanitizer builds run
+// the program several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kWaitMs = 40000;
+#else
+constexpr int kWaitMs = 10000;
+#endif
+
+// Polls the condition until it holds; false after the timeout.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
 
 // openbox on the display in DISPLAY, for as long as the object lives.
 class Openbox {

@@ -22,21 +22,6 @@ using namespace e2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kWaitMs = 40000;
-#else
-constexpr int kWaitMs = 10000;
-#endif
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
 std::string N(int v) { return std::to_string(v); }
 

@@ -27,22 +27,6 @@ using namespace e2e;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kWaitMs = 40000;
-#else
-constexpr int kWaitMs = 10000;
-#endif
-
-// Waits for a condition of the desktop; false after the timeout.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 std::string Names(const std::vector<std::string>& names) {
     std::string out = "stacking, top first:";
     for (const std::string& n : names) out += " \"" + n + "\"";
