@@ -166,6 +166,29 @@ ULONG WindowPixel(HWND hwnd, LONG x, LONG y) {
     return ScreenPixel(o.x + x, o.y + y);
 }
 
+WindowPixels::WindowPixels(HWND hwnd) {
+    RECTL r;
+    if (WinQueryWindowRect(hwnd, &r)) {
+        width_ = r.xRight;
+        height_ = r.yTop;
+    }
+    POINTL o = win::ScreenOrigin(hwnd);
+    originX_ = o.x;
+    originY_ = o.y;
+    if (display::HeadlessBackend* h = Headless()) {
+        screen_ = h->ComposeScreen();
+        SIZEL s = h->ScreenSize();
+        screenWidth_ = s.cx;
+        screenHeight_ = s.cy;
+    }
+}
+
+ULONG WindowPixels::At(LONG x, LONG y) const {
+    LONG sx = originX_ + x, sy = originY_ + y;
+    if (sx < 0 || sy < 0 || sx >= screenWidth_ || sy >= screenHeight_) return 0;
+    return screen_[static_cast<size_t>(screenHeight_ - 1 - sy) * screenWidth_ + sx] & 0xFFFFFF;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> out;
     for (HWND h : win::Children(HWND_DESKTOP))

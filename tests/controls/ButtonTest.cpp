@@ -24,7 +24,7 @@ protected:
     }
     // The darkest pixel inside a window, away from its edges.
     ULONG DarkestInside(HWND hwnd, LONG inset) {
-        Pixels px(hwnd);
+        layer_testing::WindowPixels px(hwnd);
         ULONG darkest = 0xFF;
         for (LONG y = inset; y < px.Height() - inset; ++y)
             for (LONG x = inset; x < px.Width() - inset; ++x) darkest = std::min(darkest, px.At(x, y) & 0xFF);

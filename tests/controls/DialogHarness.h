@@ -15,7 +15,6 @@
 
 #include "api.h"
 #include "api/testing.h"
-#include "display/headless/HeadlessBackend.h"
 #include "win/Win.h"
 
 namespace dialog_test {
@@ -141,38 +140,6 @@ inline std::string TextOf(HWND hwnd) {
     WinQueryWindowText(hwnd, sizeof buffer, buffer);
     return buffer;
 }
-
-// A window's pixels as the screen shows them now, read in one go (each
-// layer_testing::WindowPixel composes the whole screen).
-class Pixels {
-public:
-    explicit Pixels(HWND hwnd) {
-        RECTL r;
-        WinQueryWindowRect(hwnd, &r);
-        width_ = r.xRight;
-        height_ = r.yTop;
-        origin_ = win::ScreenOrigin(hwnd);
-        auto* headless = dynamic_cast<display::HeadlessBackend*>(win::Backend());
-        if (headless) {
-            screen_ = headless->ComposeScreen();
-            screenSize_ = headless->ScreenSize();
-        }
-    }
-    LONG Width() const { return width_; }
-    LONG Height() const { return height_; }
-    // 0x00RRGGBB at window coordinates (origin bottom left); 0 outside the screen.
-    ULONG At(LONG x, LONG y) const {
-        LONG sx = origin_.x + x, sy = origin_.y + y;
-        if (sx < 0 || sy < 0 || sx >= screenSize_.cx || sy >= screenSize_.cy) return 0;
-        return screen_[static_cast<size_t>(screenSize_.cy - 1 - sy) * screenSize_.cx + sx] & 0xFFFFFF;
-    }
-
-private:
-    LONG width_ = 0, height_ = 0;    // the window's size
-    POINTL origin_{0, 0};            // its lower-left corner on the screen
-    SIZEL screenSize_{0, 0};         // the screen's size
-    std::vector<uint32_t> screen_;   // the composed screen, top row first
-};
 
 // Where snapshots go: the build tree, so a reviewer finds them.
 inline std::string SnapshotPath(const std::string& name) {

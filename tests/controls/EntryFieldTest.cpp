@@ -223,7 +223,7 @@ TEST_F(EntryFieldTest, LongTextScrollsToKeepTheCursorInView) {
     SWP swp;
     WinQueryWindowPos(entry, &swp);
     auto inkIn = [&](LONG x0, LONG x1) {
-        Pixels px(entry);
+        layer_testing::WindowPixels px(entry);
         int n = 0;
         for (LONG x = x0; x < x1; ++x)
             for (LONG y = 4; y < swp.cy - 4; ++y) n += px.At(x, y) < 0x808080;

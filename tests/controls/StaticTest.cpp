@@ -42,7 +42,7 @@ protected:
     }
     // The pixels of the window that are not the dialog background.
     Box Ink(HWND hwnd, bool (*counts)(ULONG) = nullptr) {
-        Pixels px(hwnd);
+        layer_testing::WindowPixels px(hwnd);
         ULONG background = gpi::ColorToRgb(SYSCLR_DIALOGBACKGROUND);
         Box b;
         for (LONG y = 0; y < px.Height(); ++y)

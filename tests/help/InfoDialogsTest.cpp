@@ -170,30 +170,29 @@ TEST(ProductInformationDialog, RepaintsWholeAfterBeingCovered) {
 
     const ULONG cyan = gpi::ColorToRgb(CLR_CYAN), pale = gpi::ColorToRgb(CLR_PALEGRAY);
     const ULONG dark = gpi::ColorToRgb(CLR_DARKGRAY), white = gpi::ColorToRgb(CLR_WHITE);
-    // A grid fine enough to land in every part of the dialog (each sample
-    // composes the screen, so not every pixel).
+    const layer_testing::WindowPixels shown(dialog);
     int rubbish = 0;
-    for (LONG y = 1; y < all.yTop; y += 11)
-        for (LONG x = 1; x < all.xRight; x += 11) rubbish += layer_testing::WindowPixel(dialog, x, y) == cyan;
+    for (LONG y = 0; y < all.yTop; ++y)
+        for (LONG x = 0; x < all.xRight; ++x) rubbish += shown.At(x, y) == cyan;
     EXPECT_EQ(rubbish, 0) << "the dialog is painted again all over";
 
     LONG frameX = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    EXPECT_EQ(layer_testing::WindowPixel(dialog, 0, all.yTop / 2), gpi::ColorToRgb(SYSCLR_ACTIVETITLE)) << "outer frame";
-    EXPECT_EQ(layer_testing::WindowPixel(dialog, frameX - 1, all.yTop / 2), gpi::ColorToRgb(SYSCLR_ACTIVETITLE));
-    EXPECT_EQ(layer_testing::WindowPixel(dialog, frameX + 1, all.yTop / 2), pale) << "grey background inside it";
+    EXPECT_EQ(shown.At(0, all.yTop / 2), gpi::ColorToRgb(SYSCLR_ACTIVETITLE)) << "outer frame";
+    EXPECT_EQ(shown.At(frameX - 1, all.yTop / 2), gpi::ColorToRgb(SYSCLR_ACTIVETITLE));
+    EXPECT_EQ(shown.At(frameX + 1, all.yTop / 2), pale) << "grey background inside it";
     for (USHORT pane : {IDC_ABOUT_UPPER, IDC_ABOUT_LOWER}) {
         SCOPED_TRACE(pane);
         SWP p;
         ASSERT_TRUE(WinQueryWindowPos(WinWindowFromID(dialog, pane), &p));
         // Sunken: dark along the top and left, white along the bottom and right.
-        EXPECT_EQ(layer_testing::WindowPixel(dialog, p.x - 1, p.y + p.cy / 2), dark);
-        EXPECT_EQ(layer_testing::WindowPixel(dialog, p.x + p.cx / 2, p.y + p.cy), dark);
-        EXPECT_EQ(layer_testing::WindowPixel(dialog, p.x + p.cx, p.y + p.cy / 2), white);
-        EXPECT_EQ(layer_testing::WindowPixel(dialog, p.x + p.cx / 2, p.y - 1), white);
+        EXPECT_EQ(shown.At(p.x - 1, p.y + p.cy / 2), dark);
+        EXPECT_EQ(shown.At(p.x + p.cx / 2, p.y + p.cy), dark);
+        EXPECT_EQ(shown.At(p.x + p.cx, p.y + p.cy / 2), white);
+        EXPECT_EQ(shown.At(p.x + p.cx / 2, p.y - 1), white);
     }
     SWP lower;
     WinQueryWindowPos(WinWindowFromID(dialog, IDC_ABOUT_LOWER), &lower);
-    EXPECT_EQ(layer_testing::WindowPixel(dialog, lower.x + lower.cx / 2, lower.y + lower.cy / 2), pale)
+    EXPECT_EQ(shown.At(lower.x + lower.cx / 2, lower.y + lower.cy / 2), pale)
         << "the empty lower pane shows the dialog's grey";
     layer_testing::PressKey(VK_ESC);
     EXPECT_TRUE(Gone("Product Information"));

@@ -4,6 +4,7 @@
 // uses, with one more door for the test to stand at.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,26 @@ bool SnapshotWindow(HWND hwnd, const std::string& pngPath);
 bool SnapshotScreen(const std::string& pngPath);
 // The screen's pixel at (x, y) as 0x00RRGGBB (origin bottom left).
 ULONG ScreenPixel(LONG x, LONG y);
-// A window's pixel at window coordinates (x, y).
+// A window's pixel at window coordinates (x, y). Each call composes the
+// whole screen: to read many pixels, use WindowPixels.
 ULONG WindowPixel(HWND hwnd, LONG x, LONG y);
+
+// A window's pixels as the screen shows them when the object is made,
+// composed once.
+class WindowPixels {
+public:
+    explicit WindowPixels(HWND hwnd);
+    LONG Width() const { return width_; }
+    LONG Height() const { return height_; }
+    // 0x00RRGGBB at window coordinates (origin bottom left); 0 outside the screen.
+    ULONG At(LONG x, LONG y) const;
+
+private:
+    LONG width_ = 0, height_ = 0;   // the window's size
+    LONG originX_ = 0, originY_ = 0;  // its lower-left corner on the screen
+    LONG screenWidth_ = 0, screenHeight_ = 0;
+    std::vector<uint32_t> screen_;  // the composed screen, top row first
+};
 
 // The window text of every visible top-level window, top first.
 std::vector<HWND> TopLevelWindows();
