@@ -15,6 +15,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/Watchdog.h"
 #include "support/Xvfb.h"
 
 extern char** environ;
@@ -270,6 +271,11 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return condition();
+}
+
+void StartCase(const std::string& what) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    testsupport::ArmWatchdog("test " + std::string(test->test_suite_name()) + "." + test->name() + ", case " + what);
 }
 
 }  // namespace e2e

@@ -27,6 +27,12 @@ constexpr int kWaitMs = 10000;
 // Polls the condition until it holds; false after the timeout.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
 
+// Gives one case of a test that runs several in turn (a launch of the
+// program, an attempt) the watchdog's whole limit, under the case's name.
+// Without it a test of several launches could outlast the limit on a
+// loaded machine while nothing hangs.
+void StartCase(const std::string& what);
+
 // openbox on the display in DISPLAY, for as long as the object lives.
 class Openbox {
 public:

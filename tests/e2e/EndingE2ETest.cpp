@@ -72,6 +72,7 @@ TEST_P(Ending, EndSignalsSaveTheSettingsAndExitZero) {
     } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        StartCase(c.name);
         std::filesystem::path config = dir_ / (std::string("signal-config-") + c.name);
         std::filesystem::create_directories(config);
         ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");

@@ -107,6 +107,7 @@ TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
     const std::string missing = (dir_ / "no-such-file.txt").string();
     for (int attempt = 1; attempt <= 20; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
+        StartCase("attempt " + std::to_string(attempt));
         ChooseFromMenu("alt+f", "o");  // File / Open File
         ASSERT_TRUE(WaitUntil([] { return OnTop("Open"); })) << "waited for the Open dialog; " << Names(StackedNames());
         if (attempt == 1) {
@@ -140,6 +141,7 @@ TEST_P(OwnedWindows, TheBoxForARefusedArgumentAtStartIsOnTopAndTakesEnter) {
     const std::string refused = "/" + std::string(259, 'n');
     for (int attempt = 1; attempt <= 5; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
+        StartCase("attempt " + std::to_string(attempt));
         ViewerProcess viewer({refused}, Config(), "^Moxt II$");
         ASSERT_TRUE(viewer.Started());
         ASSERT_TRUE(WaitUntil([&] { return OnTop(refused); })) << "waited for the box on top; " << Names(StackedNames());
@@ -169,6 +171,7 @@ TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
     const std::string title = "MOXTII - " + path;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        StartCase(c.name);
         ViewerProcess viewer({path}, Config(), "^" + title + "$");
         ASSERT_TRUE(viewer.Started());
         ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
@@ -213,6 +216,7 @@ TEST_P(OwnedWindows, AltF4OnAnOwnedWindowLeavesTheMainWindowOutOfItsMenuBar) {
     const std::string title = "MOXTII - " + path;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        StartCase(c.name);
         ViewerProcess viewer({path}, Config(), "^" + title + "$");
         ASSERT_TRUE(viewer.Started());
         ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
