@@ -596,10 +596,11 @@ TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
     // The title row, in the box's own pixels: text colour somewhere in the
     // last 40 pixels (the dots), none in the last 8.
     const ULONG band = Rgb(SYSCLR_ACTIVETITLE), text = Rgb(SYSCLR_ACTIVETITLETEXT);
+    const layer_testing::WindowPixels shown(box);
     auto textIn = [&](LONG from, LONG to) {
         for (LONG x = from; x < to; ++x)
             for (LONG y = swp.cy - 22; y < swp.cy - 2; ++y)
-                if (layer_testing::WindowPixel(box, x, y) == text) return true;
+                if (shown.At(x, y) == text) return true;
         return false;
     };
     EXPECT_EQ(layer_testing::WindowPixel(box, swp.cx - 4, swp.cy - 4), band);

@@ -297,11 +297,12 @@ TEST_F(MenuTest, LooksRightWithAPulldownOpen) {
     EXPECT_EQ(layer_testing::ScreenPixel(wrap.xRight - 3, wrap.yBottom + 2), hilite) << "the item under the pointer";
     EXPECT_EQ(layer_testing::ScreenPixel(numbers.xRight - 3, numbers.yBottom + 2), GpiQueryRGBColor(0, 0, SYSCLR_MENU));
     // The checked item has its tick in the left column; the other has none.
-    auto darkIn = [](const RECTL& r, LONG width) {
+    const layer_testing::WindowPixels screen(HWND_DESKTOP);
+    auto darkIn = [&](const RECTL& r, LONG width) {
         int n = 0;
         for (LONG y = r.yBottom + 2; y < r.yTop - 2; ++y)
             for (LONG x = r.xLeft + 2; x < r.xLeft + width; ++x)
-                if ((layer_testing::ScreenPixel(x, y) & 0xFF) < 0x60) ++n;
+                if ((screen.At(x, y) & 0xFF) < 0x60) ++n;
         return n;
     };
     EXPECT_GT(darkIn(numbers, 18), 6);
