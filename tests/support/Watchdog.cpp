@@ -141,9 +141,9 @@ void Watch() {
 int WatchdogSeconds() {
     if (const char* value = std::getenv("MOXTII_TEST_WATCHDOG_SECONDS"); value && *value) return std::atoi(value);
 #if defined(MOXT_WATCHDOG_TSAN)
-    return 60;
+    return 120;
 #elif defined(MOXT_WATCHDOG_ASAN)
-    return 40;
+    return 80;
 #else
     return 20;
 #endif

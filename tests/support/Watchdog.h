@@ -15,8 +15,10 @@
 
 namespace testsupport {
 
-// The limit for one test: 20 s, times 2 under AddressSanitizer and 3 under
-// ThreadSanitizer, or the environment's value.
+// The limit for one test: 20 s, times 4 under AddressSanitizer and 6 under
+// ThreadSanitizer, or the environment's value. A sanitizer build's limit
+// is twice the longest wait of a desktop test (e2e::kWaitMs), so that a
+// wait that fails reports itself before the watchdog stops the test.
 int WatchdogSeconds();
 
 // Starts the watchdog thread once per process; later calls do nothing.
