@@ -143,9 +143,7 @@ MRESULT MainDlgProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     MRESULT result = 0;
     switch (message) {
     case WM_CREATE: Create(window); break;
-    case WM_SIZE:
-        clientRect = RECTL{0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)};
-        break;
+    case WM_SIZE: clientRect = RECTL{0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)}; break;
     case WM_COMMAND: handled = Command(window, SHORT1FROMMP(mp1)); break;
     case WM_HELP:
         if (!helpCreated)
@@ -162,10 +160,12 @@ MRESULT MainDlgProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     // A command that changes nothing (the end of a drag, a drag to where
     // the thumb is) leaves a repaint that another message asked for.
     case WM_VSCROLL:
-        if (FileBuffer.dataSize != 0 && VerticalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0) RepaintPending = true;
+        if (FileBuffer.dataSize != 0 && VerticalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0)
+            RepaintPending = true;
         break;
     case WM_HSCROLL:
-        if (FileBuffer.dataSize != 0 && HorizontalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0) RepaintPending = true;
+        if (FileBuffer.dataSize != 0 && HorizontalScroll(SHORT2FROMMP(mp2), SHORT1FROMMP(mp2)) != 0)
+            RepaintPending = true;
         break;
     case WM_INITMENU:
         PrepareMenu(SHORT1FROMMP(mp1));

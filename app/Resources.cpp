@@ -6,6 +6,8 @@
 
 namespace {
 
+// The resource tables keep their own layout, one record to a line.
+// clang-format off
 // ---- Menu 1 -------------------------------------------------------------------
 constexpr USHORT kNone = 0xFFFF;
 
@@ -189,6 +191,7 @@ const RESOURCETABLE resources = {
     icons,       std::size(icons),
 };
 
+// clang-format on
 }  // namespace
 
 void RegisterProgramResources() { WinRegisterResources(0, &resources); }

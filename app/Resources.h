@@ -49,7 +49,7 @@ enum : USHORT {
 };
 
 enum : USHORT {
-    ID_RESOURCES = 1,       // icon, menu and accelerator table
+    ID_RESOURCES = 1,  // icon, menu and accelerator table
     ID_HELPTABLE = 4000,
     ID_HELPSUBTABLE = 4001,
 };

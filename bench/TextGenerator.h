@@ -21,10 +21,10 @@ inline const char* PlantedPattern() { return "Moxt Needle Planted Near The End";
 class TextGenerator {
 public:
     explicit TextGenerator(uint64_t seed = 0x5EED) : state_(seed) {
-        static const char* const words[] = {"the",    "of",     "and",    "viewer", "line",   "file",  "byte",   "page",
-                                            "scroll", "search", "window", "memory", "offset", "count", "text",   "mode",
-                                            "a",      "to",     "in",     "is",     "that",   "for",   "with",   "buffer",
-                                            "hex",    "row",    "font",   "paint",  "thread", "queue", "dialog", "found"};
+        static const char* const words[] = {
+            "the",    "of",     "and",   "viewer", "line", "file",  "byte",   "page",  "scroll", "search", "window",
+            "memory", "offset", "count", "text",   "mode", "a",     "to",     "in",    "is",     "that",   "for",
+            "with",   "buffer", "hex",   "row",    "font", "paint", "thread", "queue", "dialog", "found"};
         lines_.reserve(kLines);
         for (size_t i = 0; i < kLines; ++i) {
             size_t length = 60 + Next() % 21;  // the line feed included
@@ -82,10 +82,10 @@ private:
         return (state_ * 0x2545F4914F6CDD1Dull) >> 32;
     }
 
-    uint64_t state_;                  // the generator's state
-    std::vector<std::string> lines_;  // the lines drawn from
-    const std::string* pending_ = &kEmpty;  // the line being written
-    size_t pendingAt_ = 0;            // bytes of it written so far
+    uint64_t state_;                         // the generator's state
+    std::vector<std::string> lines_;         // the lines drawn from
+    const std::string* pending_ = &kEmpty;   // the line being written
+    size_t pendingAt_ = 0;                   // bytes of it written so far
     static inline const std::string kEmpty;  // no line yet
 };
 

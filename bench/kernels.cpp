@@ -62,7 +62,8 @@ void FindPlanted(benchmark::State& state) {
     bool fold = state.range(0) != 0;
     for (auto _ : state) {
         SearchState.startOffset = 0;
-        benchmark::DoNotOptimize(FindNext(reinterpret_cast<const BYTE*>(pattern), static_cast<LONG>(std::strlen(pattern)), fold));
+        benchmark::DoNotOptimize(
+            FindNext(reinterpret_cast<const BYTE*>(pattern), static_cast<LONG>(std::strlen(pattern)), fold));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -84,7 +85,8 @@ void ReadIntoFreshPages(benchmark::State& state) {
         ULONG action = 0, actual = 0;
         DosAllocMem(&base, kTextSize + 4096, PAG_READ | PAG_WRITE);
         DosSetMem(base, kTextSize + 4096, PAG_COMMIT | PAG_READ | PAG_WRITE);
-        DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+        DosOpen(path, &file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
         DosRead(file, base, kTextSize, &actual);
         DosClose(file);
         DosFreeMem(base);

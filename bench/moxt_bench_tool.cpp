@@ -12,10 +12,10 @@
 // whole process, from exec to exit, is what bench/compare.sh times.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,7 +41,9 @@ long long PeakResidentBytes() {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: moxt_bench_tool capacity | generate FILE SIZE [cr] | load-count FILE | count FILE [REPS] | find FILE TEXT [nocase] [REPS]\n");
+    std::fprintf(stderr,
+                 "usage: moxt_bench_tool capacity | generate FILE SIZE [cr] | load-count FILE | count FILE [REPS] | "
+                 "find FILE TEXT [nocase] [REPS]\n");
     return 2;
 }
 
@@ -53,7 +55,8 @@ bool Load(const char* path) {
     }
     LoadDocument(path);
     if (FileBuffer.dataSize == 0) {
-        std::fprintf(stderr, "%s did not load (reserved %lu bytes)\n", path, static_cast<unsigned long>(FileBuffer.reservedSize));
+        std::fprintf(stderr, "%s did not load (reserved %lu bytes)\n", path,
+                     static_cast<unsigned long>(FileBuffer.reservedSize));
         return false;
     }
     return true;
@@ -69,7 +72,8 @@ int Generate(const char* path, unsigned long long size, bool returns) {
     for (unsigned long long at = 0; at < size; at += chunk) {
         size_t n = static_cast<size_t>(std::min<unsigned long long>(chunk, size - at));
         generator.Fill(buffer.data(), n);
-        if (patternAt >= at && patternAt < at + n) benchtext::TextGenerator::Plant(buffer.data(), n, static_cast<size_t>(patternAt - at));
+        if (patternAt >= at && patternAt < at + n)
+            benchtext::TextGenerator::Plant(buffer.data(), n, static_cast<size_t>(patternAt - at));
         if (returns) std::replace(buffer.begin(), buffer.begin() + static_cast<long>(n), '\n', '\r');
         if (std::fwrite(buffer.data(), 1, n, out) != n) return 1;
     }
@@ -100,8 +104,9 @@ int main(int argc, char** argv) {
         LoadDocument(path);
         double seconds = Now() - start;
         if (FileBuffer.dataSize == 0) return 1;
-        std::printf("seconds=%.4f bytes=%lu lines=%lu peak_rss=%lld\n", seconds, static_cast<unsigned long>(FileBuffer.dataSize),
-                    static_cast<unsigned long>(ViewState.lineCount), PeakResidentBytes());
+        std::printf("seconds=%.4f bytes=%lu lines=%lu peak_rss=%lld\n", seconds,
+                    static_cast<unsigned long>(FileBuffer.dataSize), static_cast<unsigned long>(ViewState.lineCount),
+                    PeakResidentBytes());
         return 0;
     }
     if (command == "count") {

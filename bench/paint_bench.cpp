@@ -25,10 +25,10 @@ constexpr LONG kWidth = 1280, kHeight = 1024;
 enum class Data { None, Text, OneLine, Binary };
 
 struct Dataset {
-    Data kind = Data::None;        // what the buffer holds
+    Data kind = Data::None;         // what the buffer holds
     std::unique_ptr<BYTE[]> bytes;  // the file
-    uint64_t size = 0;             // its length
-    ULONG top = 0;                 // where the view starts
+    uint64_t size = 0;              // its length
+    ULONG top = 0;                  // where the view starts
 };
 
 Dataset current;
@@ -64,7 +64,8 @@ const Dataset& Use(Data kind) {
         uint64_t i = 0;
         while (i < d.size) {
             const uint64_t len = 40 + Next(seed) % 81;
-            for (uint64_t k = 0; k < len && i < d.size; ++k, ++i) b[i] = static_cast<BYTE>(kWords[(i * 7 + k) % (sizeof kWords - 1)]);
+            for (uint64_t k = 0; k < len && i < d.size; ++k, ++i)
+                b[i] = static_cast<BYTE>(kWords[(i * 7 + k) % (sizeof kWords - 1)]);
             if (i < d.size) b[i++] = '\n';
         }
         uint64_t mid = d.size / 2;

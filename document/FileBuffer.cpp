@@ -45,11 +45,11 @@ constexpr ULONG kModeProbe = 4096;
 // A message box that a load raised and shows once the load is done.
 struct PendingReport {
     enum class Kind { Message, FatalCommit } kind;  // which box
-    HWND owner;           // owner of a string-table message
-    std::string caption;  // its caption, copied: the path may change meanwhile
-    ULONG id;             // its string id
+    HWND owner;                                     // owner of a string-table message
+    std::string caption;                            // its caption, copied: the path may change meanwhile
+    ULONG id;                                       // its string id
 };
-bool deferReports = false;                 // a load is running: hold the boxes back
+bool deferReports = false;                  // a load is running: hold the boxes back
 std::vector<PendingReport> pendingReports;  // the held boxes, in order
 
 void Report(HWND owner, const char* caption, ULONG id) {

@@ -12,14 +12,16 @@
 // each field is said above it.
 struct FileBufferRecord {
     // Written by ReserveFileBuffer and ReleaseFileBuffer.
-    BYTE* base = nullptr;     // start of the reserved block; null before the reservation, after a failed one and after the release
-    ULONG reservedSize = 0;   // bytes reserved: a quarter of QSV_MAXPRMEM
+    BYTE* base =
+        nullptr;  // start of the reserved block; null before the reservation, after a failed one and after the release
+    ULONG reservedSize = 0;  // bytes reserved: a quarter of QSV_MAXPRMEM
     // Written by CommitPages and ReleaseFileBuffer.
     ULONG committedSize = 0;  // bytes committed from base on; a multiple of 4096; only grows
     // Written by OpenDocument, ReadDocument, ReleaseFileBuffer and ResetView.
-    ULONG dataSize = 0;       // bytes of the current file from base on; 0 = no file
+    ULONG dataSize = 0;  // bytes of the current file from base on; 0 = no file
     // Written by LoadDocument and ReleaseFileBuffer.
-    ULONG loadCount = 0;      // bumped by every load and the release: what was learned of one file's bytes is never used for another
+    ULONG loadCount =
+        0;  // bumped by every load and the release: what was learned of one file's bytes is never used for another
     // Written by ReadDocument (breaksCounted cleared by ResetView too).
     bool breaksCounted = false;  // breakCount holds for the bytes of load breaksLoad
     ULONG breaksLoad = 0;        // the load whose line breaks were counted while it read

@@ -54,9 +54,7 @@ void PaintAbout(HWND dialog) {
 
 MRESULT StatisticsDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
     switch (message) {
-    case WM_INITDLG:
-        InitStatistics(dialog);
-        return 0;
+    case WM_INITDLG: InitStatistics(dialog); return 0;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
         case DID_OK: WinDismissDlg(dialog, 1); return 0;
@@ -64,8 +62,7 @@ MRESULT StatisticsDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         default: break;
         }
         return WinDefDlgProc(dialog, message, mp1, mp2);
-    default:
-        return WinDefDlgProc(dialog, message, mp1, mp2);
+    default: return WinDefDlgProc(dialog, message, mp1, mp2);
     }
 }
 
@@ -75,13 +72,8 @@ MRESULT AboutDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         CentreDialog(dialog);
         WinSetDlgItemText(dialog, IDC_ABOUT_VERSION, versionText);
         return 0;
-    case WM_PAINT:
-        PaintAbout(dialog);
-        return 0;
-    case WM_COMMAND:
-        WinDismissDlg(dialog, 1);
-        return 0;
-    default:
-        return WinDefDlgProc(dialog, message, mp1, mp2);
+    case WM_PAINT: PaintAbout(dialog); return 0;
+    case WM_COMMAND: WinDismissDlg(dialog, 1); return 0;
+    default: return WinDefDlgProc(dialog, message, mp1, mp2);
     }
 }

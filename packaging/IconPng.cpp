@@ -3,13 +3,13 @@
 // their resource (its area filter over the icon's pixels, transparency
 // kept), and writes it with the layer's PNG writer to
 // OUTDIR/SIZExSIZE/apps/moxtii.png, the layout of an icon theme.
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "api.h"
@@ -20,9 +20,7 @@
 
 namespace {
 
-bool MakeFolder(const std::string& path) {
-    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
-}
+bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST; }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ int main(int argc, char** argv) {
         std::vector<uint32_t> square(static_cast<size_t>(size) * size, 0);
         for (LONG y = 0; y < cy; ++y)
             for (LONG x = 0; x < cx; ++x)
-                square[static_cast<size_t>(y + (size - cy) / 2) * size + x + (size - cx) / 2] = drawn[static_cast<size_t>(y) * cx + x];
+                square[static_cast<size_t>(y + (size - cy) / 2) * size + x + (size - cx) / 2] =
+                    drawn[static_cast<size_t>(y) * cx + x];
         std::string folder = out + "/" + std::to_string(size) + "x" + std::to_string(size);
         std::string path = folder + "/apps/moxtii.png";
         if (!MakeFolder(out) || !MakeFolder(folder) || !MakeFolder(folder + "/apps") ||

@@ -69,8 +69,10 @@ void InjectMouseMoveHeld(LONG x, LONG y, ULONG held) {
 void InjectMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) {
     if (button >= 1 && button <= 3) {
         ULONG bit = 1u << (button - 1);
-        if (down) buttonsHeld |= bit;
-        else buttonsHeld &= ~bit;
+        if (down)
+            buttonsHeld |= bit;
+        else
+            buttonsHeld &= ~bit;
     }
     if (auto* s = Sink()) s->OnMouseButton(button, down, x, y, kc);
 }
@@ -147,7 +149,8 @@ bool SnapshotWindow(HWND hwnd, const std::string& pngPath) {
         for (LONG x = 0; x < r.xRight; ++x) {
             LONG sx = o.x + x;
             if (sx < 0 || sy < 0 || sx >= s.cx || sy >= s.cy) continue;
-            px[static_cast<size_t>(r.yTop - 1 - y) * r.xRight + x] = screen[static_cast<size_t>(s.cy - 1 - sy) * s.cx + sx];
+            px[static_cast<size_t>(r.yTop - 1 - y) * r.xRight + x] =
+                screen[static_cast<size_t>(s.cy - 1 - sy) * s.cx + sx];
         }
     }
     return display::WritePng(pngPath, px.data(), r.xRight, r.yTop);

@@ -41,11 +41,17 @@ void RenderPageOn(DrawingSurface& out, const RECTL& client, const FONTMETRICS& f
     PageView view;
     {
         std::lock_guard<std::recursive_mutex> lock(ViewLock());
-        view = {ViewState.mode, ViewState.topOffset, ViewState.topLine, ViewState.columnOffset,
-                ViewState.showLineNumbers, FileBuffer.base, FileBuffer.base ? FileBuffer.dataSize : 0, FileBuffer.loadCount};
+        view = {ViewState.mode,
+                ViewState.topOffset,
+                ViewState.topLine,
+                ViewState.columnOffset,
+                ViewState.showLineNumbers,
+                FileBuffer.base,
+                FileBuffer.base ? FileBuffer.dataSize : 0,
+                FileBuffer.loadCount};
     }
-    const RowMetrics m{fm.lExternalLeading + fm.lMaxBaselineExt, fm.lMaxDescender, fm.lAveCharWidth, 8 * fm.lAveCharWidth,
-                       fm.lExternalLeading};
+    const RowMetrics m{fm.lExternalLeading + fm.lMaxBaselineExt, fm.lMaxDescender, fm.lAveCharWidth,
+                       8 * fm.lAveCharWidth, fm.lExternalLeading};
     const LONG background = DisplaySettings.backgroundColor;
 
     // A font that reports no height or width (none could be opened) would
@@ -58,8 +64,13 @@ void RenderPageOn(DrawingSurface& out, const RECTL& client, const FONTMETRICS& f
         return;
     }
 
-    PageFrame frame{out, client, m, background, {client.xLeft, client.yTop - m.lineHeight, client.xRight, client.yTop},
-                    client.yTop - m.lineHeight + m.descender, client.xLeft + 3};
+    PageFrame frame{out,
+                    client,
+                    m,
+                    background,
+                    {client.xLeft, client.yTop - m.lineHeight, client.xRight, client.yTop},
+                    client.yTop - m.lineHeight + m.descender,
+                    client.xLeft + 3};
     out.FillRect({client.xLeft, client.yBottom, client.xLeft + 3, client.yTop}, background);
     out.SetPosition({frame.rowStartX, frame.baseline});
     const LONG pageColumns = (client.xRight - client.xLeft) / m.charWidth - 1;

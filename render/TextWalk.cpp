@@ -84,11 +84,11 @@ uint64_t Find(const BYTE* b, uint64_t from, uint64_t to, bool tabs) {
 // a file of one long line it runs to the end of the data, and each paint
 // would scan it again. Valid for one load of the buffer only.
 struct BreakCache {
-    ULONG loadCount = 0;   // the load the bytes belong to
+    ULONG loadCount = 0;  // the load the bytes belong to
     const BYTE* data = nullptr;
     uint64_t size = 0;
-    uint64_t from = 0;     // a search began here ...
-    uint64_t found = 0;    // ... and found the first break here (size: none)
+    uint64_t from = 0;   // a search began here ...
+    uint64_t found = 0;  // ... and found the first break here (size: none)
 };
 thread_local BreakCache breakCache;
 
@@ -112,15 +112,16 @@ void WalkText(PageFrame& f, const PageView& v) {
     // Past this the rest of a row draws nothing inside the window.
     const LONG offRight = f.client.xRight + 2 * cw + 8;
 
-    uint64_t p = v.topOffset;   // the walk position
-    uint64_t q = p + h;         // start of the run not yet drawn
-    uint64_t col = 0;           // columns of the line so far
-    ULONG lineNo = v.topLine;   // number of the current line
-    bool runDrawn = false;      // [q, ...) was drawn early, having reached 511 bytes
-    bool rowDone = false;       // nothing more of this row can be seen
+    uint64_t p = v.topOffset;  // the walk position
+    uint64_t q = p + h;        // start of the run not yet drawn
+    uint64_t col = 0;          // columns of the line so far
+    ULONG lineNo = v.topLine;  // number of the current line
+    bool runDrawn = false;     // [q, ...) was drawn early, having reached 511 bytes
+    bool rowDone = false;      // nothing more of this row can be seen
 
     auto drawRun = [&](uint64_t from, uint64_t to) {
-        f.out.DrawChars(static_cast<LONG>(std::min<uint64_t>(to - from, kMaxRun)), reinterpret_cast<const char*>(b + from));
+        f.out.DrawChars(static_cast<LONG>(std::min<uint64_t>(to - from, kMaxRun)),
+                        reinterpret_cast<const char*>(b + from));
     };
     // The break at p ends the line (p is left on its last byte).
     auto endLine = [&](bool visible) {

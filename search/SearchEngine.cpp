@@ -136,11 +136,12 @@ inline bool FirstMatchIn(uint64_t mask, const BYTE* data, size_t base, const Nee
 }
 
 // Bit i set when position p + i passes the two-byte filter.
-__attribute__((target("avx2"), always_inline)) inline uint32_t Candidates32(const BYTE* p1, const BYTE* p2, __m256i v1, __m256i v2,
-                                                                           __m256i m1, __m256i m2) {
+__attribute__((target("avx2"), always_inline)) inline uint32_t Candidates32(const BYTE* p1, const BYTE* p2, __m256i v1,
+                                                                            __m256i v2, __m256i m1, __m256i m2) {
     __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p1)), m1);
     __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p2)), m2);
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v1), _mm256_cmpeq_epi8(b, v2))));
 }
 
 __attribute__((target("avx2"))) size_t ScanAvx2(const BYTE* data, size_t from, size_t last, const Needle& needle) {
@@ -178,7 +179,8 @@ size_t ScanSse2(const BYTE* data, size_t from, size_t last, const Needle& needle
     for (; p <= last && last - p >= 15; p += 16) {
         __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + p)), m1);
         __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + p)), m2);
-        uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
+        uint32_t mask =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v1), _mm_cmpeq_epi8(b, v2))));
         if (mask != 0 && FirstMatchIn(mask, data, p, needle, &hit)) return hit;
     }
     return ScanScalar(data, p, last, needle);
@@ -205,10 +207,10 @@ std::atomic<ScanLoop> scanLoop{LoopFor(ScanKernel::Best)};  // the scan in use
 // The hit that FindNext reported last, so that the Found field reads the
 // same however the view has moved since.
 struct LastHit {
-    bool valid = false;           // a hit has been found in this run
-    ULONG offset = 0;             // the hit
-    ULONG line = 0;               // its line (text) or row (hex), 1-based
-    ULONG lineStart = 0;          // the start of that line or row
+    bool valid = false;              // a hit has been found in this run
+    ULONG offset = 0;                // the hit
+    ULONG line = 0;                  // its line (text) or row (hex), 1-based
+    ULONG lineStart = 0;             // the start of that line or row
     ViewMode mode = ViewMode::Text;  // the mode it was found in
 };
 LastHit lastHit;
@@ -250,7 +252,8 @@ BOOL ParseHexPattern() {
         }
         accumulator = accumulator * 16 + static_cast<ULONG>(digit);
         if (taken > 1) {
-            if (stored < static_cast<LONG>(sizeof s.patternBytes) - 1) s.patternBytes[stored++] = static_cast<BYTE>(accumulator & 0xFF);
+            if (stored < static_cast<LONG>(sizeof s.patternBytes) - 1)
+                s.patternBytes[stored++] = static_cast<BYTE>(accumulator & 0xFF);
             accumulator = 0;
             taken = 0;
         }
@@ -337,8 +340,8 @@ BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
     const BYTE* data = FileBuffer.base;
     size_t size = data != nullptr ? FileBuffer.dataSize : 0;
     ULONG start;
-    size_t base = 0;      // a line start whose line is known, at or before start
-    ULONG baseLine = 1;   // its line
+    size_t base = 0;     // a line start whose line is known, at or before start
+    ULONG baseLine = 1;  // its line
     bool text;
     {
         std::lock_guard<std::recursive_mutex> view(ViewLock());
@@ -374,7 +377,8 @@ BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
         for (unsigned i = 1; i < threads; ++i) {
             ScanChunk* chunk = &chunks[i];
             try {
-                workers.emplace_back(ScanChunkAndCount, data, last, std::cref(needle), loop, text, size_t{i}, &firstHitChunk, chunk);
+                workers.emplace_back(ScanChunkAndCount, data, last, std::cref(needle), loop, text, size_t{i},
+                                     &firstHitChunk, chunk);
             } catch (...) {
                 // No thread to spare: this one scans the chunk in turn.
                 ScanChunkAndCount(data, last, needle, loop, text, i, &firstHitChunk, chunk);
@@ -388,7 +392,9 @@ BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
         BreakCarry carry;
         for (const ScanChunk& chunk : chunks) {
             const size_t countTo = chunk.hit != kNoHit ? chunk.hit : chunk.to;
-            if (text) breaks += RecountFromCarry(data + chunk.countFrom, countTo - chunk.countFrom, carry, chunk.breaks, chunk.end, &carry);
+            if (text)
+                breaks += RecountFromCarry(data + chunk.countFrom, countTo - chunk.countFrom, carry, chunk.breaks,
+                                           chunk.end, &carry);
             if (chunk.hit != kNoHit) {
                 hit = chunk.hit;
                 break;
@@ -396,7 +402,8 @@ BOOL FindNext(const BYTE* pattern, LONG length, bool foldCase) {
         }
         // A pair whose first byte is just before the hit ends on the hit:
         // the hit is on the line that pair ends.
-        if (hit != kNoHit && carry.open != 0 && (data[hit] == 0x0A || data[hit] == 0x0D) && data[hit] != carry.open) --breaks;
+        if (hit != kNoHit && carry.open != 0 && (data[hit] == 0x0A || data[hit] == 0x0D) && data[hit] != carry.open)
+            --breaks;
     }
 
     std::lock_guard<std::recursive_mutex> view(ViewLock());
@@ -428,7 +435,8 @@ const char* FormatSearchResult() {
         shown = LastHit{true, next > 0 ? next - 1 : 0, ViewState.topLine, ViewState.topOffset, ViewState.mode};
     }
     if (shown.mode == ViewMode::Text) {
-        std::snprintf(foundText, sizeof foundText, "@%d:%d", static_cast<int>(shown.line), static_cast<int>(shown.offset - shown.lineStart));
+        std::snprintf(foundText, sizeof foundText, "@%d:%d", static_cast<int>(shown.line),
+                      static_cast<int>(shown.offset - shown.lineStart));
     } else {
         std::snprintf(foundText, sizeof foundText, "%#.4x %.4x", shown.offset >> 16, shown.offset & 0xFFFF);
     }

@@ -13,13 +13,13 @@ enum class SearchKind { Hex, AsciiCaseSensitive, AsciiNoCase };
 struct SearchStateRecord {
     // Written by the Seek dialog (Find, Done) and ParseHexPattern, on the
     // Seek thread only; one Seek thread at a time.
-    char patternText[256] = {};   // the entry field's text as last read
-    BYTE patternBytes[256] = {};  // the bytes searched for, then a zero byte
-    LONG patternLength = 0;       // bytes in patternBytes; 0 = nothing to search
+    char patternText[256] = {};                        // the entry field's text as last read
+    BYTE patternBytes[256] = {};                       // the bytes searched for, then a zero byte
+    LONG patternLength = 0;                            // bytes in patternBytes; 0 = nothing to search
     SearchKind kind = SearchKind::AsciiCaseSensitive;  // how the pattern is built and compared
     // Written by the Seek dialog and FindNext (Seek thread) and by
     // VerticalScroll (main thread), under ViewLock.
-    ULONG startOffset = 0;        // where the next scan begins; after a hit, the hit + 1
+    ULONG startOffset = 0;  // where the next scan begins; after a hit, the hit + 1
 };
 extern SearchStateRecord SearchState;
 

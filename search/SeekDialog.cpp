@@ -26,9 +26,9 @@
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
-std::atomic<bool> seekActive{false};   // a Seek dialog is open (or opening)
-std::atomic<HWND> seekDialog{0};       // the open dialog's window
-TID seekThreadId = 0;                  // the thread of the open dialog
+std::atomic<bool> seekActive{false};  // a Seek dialog is open (or opening)
+std::atomic<HWND> seekDialog{0};      // the open dialog's window
+TID seekThreadId = 0;                 // the thread of the open dialog
 
 namespace {
 
@@ -173,8 +173,7 @@ MRESULT SeekDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2) {
         default: break;
         }
         return 0;
-    default:
-        return WinDefDlgProc(dialog, message, mp1, mp2);
+    default: return WinDefDlgProc(dialog, message, mp1, mp2);
     }
 }
 

@@ -98,7 +98,8 @@ MRESULT FontDlgHookProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 MRESULT FontSampleProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     const ULONG id = LONGFROMMP(mp1);
     if (message != WM_PRESPARAMCHANGED || (id != PP_BACKGROUNDCOLOR && id != PP_BACKGROUNDCOLORINDEX))
-        return previousSampleProc ? previousSampleProc(window, message, mp1, mp2) : WinDefWindowProc(window, message, mp1, mp2);
+        return previousSampleProc ? previousSampleProc(window, message, mp1, mp2)
+                                  : WinDefWindowProc(window, message, mp1, mp2);
     HPS hps = WinGetPS(window);
     DroppedColour(window, id, hps, &DisplaySettings.foregroundColor);
     Record()->clrFore = DisplaySettings.foregroundColor;

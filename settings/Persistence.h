@@ -14,4 +14,3 @@
 void LoadSettings();
 // At the client's close: writes all three entries, "Font" also when all zero.
 void SaveSettings();
-

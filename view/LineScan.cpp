@@ -36,7 +36,7 @@ namespace {
 
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCr = 0x0D;
-constexpr size_t kBlock = 4096;                         // bytes per block of the break count
+constexpr size_t kBlock = 4096;                        // bytes per block of the break count
 constexpr uint64_t kEvenBits = 0x5555555555555555ull;  // bits 0, 2, 4, ...
 
 // One byte of the plain count; returns 1 when a break begins at it.
@@ -97,7 +97,8 @@ uint64_t CountFeedsScalar(const uint8_t* data, size_t size) {
 
 #if defined(__x86_64__)
 
-__attribute__((target("avx2,popcnt"))) inline uint64_t MaskedWordsAvx2(const uint8_t* data, size_t size, BreakCarry& carry) {
+__attribute__((target("avx2,popcnt"))) inline uint64_t MaskedWordsAvx2(const uint8_t* data, size_t size,
+                                                                       BreakCarry& carry) {
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLf));
     const __m256i carriageReturn = _mm256_set1_epi8(static_cast<char>(kCr));
     WordCarry w = FromCarry(carry);
@@ -108,7 +109,8 @@ __attribute__((target("avx2,popcnt"))) inline uint64_t MaskedWordsAvx2(const uin
         const uint64_t lf = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lineFeed))) |
                             uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lineFeed)))} << 32;
         const uint64_t cr = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, carriageReturn))) |
-                            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, carriageReturn)))} << 32;
+                            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, carriageReturn)))}
+                                << 32;
         const uint64_t ends = PairEnds(cr, lf, w);
         total += static_cast<uint64_t>(__builtin_popcountll(cr | lf) - __builtin_popcountll(ends));
     }
@@ -132,14 +134,20 @@ __attribute__((target("avx2,popcnt"))) uint64_t BreaksAvx2(const uint8_t* data, 
             c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(v1, lineFeed));
             c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(v2, lineFeed));
             c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(v3, lineFeed));
-            returns = _mm256_or_si256(returns, _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v0, carriageReturn), _mm256_cmpeq_epi8(v1, carriageReturn)),
-                                                               _mm256_or_si256(_mm256_cmpeq_epi8(v2, carriageReturn), _mm256_cmpeq_epi8(v3, carriageReturn))));
+            returns = _mm256_or_si256(
+                returns,
+                _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v0, carriageReturn), _mm256_cmpeq_epi8(v1, carriageReturn)),
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v2, carriageReturn), _mm256_cmpeq_epi8(v3, carriageReturn))));
         }
         if (_mm256_testz_si256(returns, returns)) {
-            const __m256i sums = _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
-                                                  _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
-            const uint64_t feeds = static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
-                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
+            const __m256i sums =
+                _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
+                                 _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
+            const uint64_t feeds = static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) +
+                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
+                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) +
+                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
             total += feeds - (carry.open == kCr && data[0] == kLf ? 1 : 0);
             carry.open = data[block - 1] == kLf ? kLf : 0;
         } else {
@@ -176,13 +184,16 @@ uint64_t BreaksSse2(const uint8_t* data, size_t size, BreakCarry& carry) {
             c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(v1, lineFeed));
             c2 = _mm_sub_epi8(c2, _mm_cmpeq_epi8(v2, lineFeed));
             c3 = _mm_sub_epi8(c3, _mm_cmpeq_epi8(v3, lineFeed));
-            returns = _mm_or_si128(returns, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, carriageReturn), _mm_cmpeq_epi8(v1, carriageReturn)),
-                                                         _mm_or_si128(_mm_cmpeq_epi8(v2, carriageReturn), _mm_cmpeq_epi8(v3, carriageReturn))));
+            returns = _mm_or_si128(
+                returns,
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, carriageReturn), _mm_cmpeq_epi8(v1, carriageReturn)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v2, carriageReturn), _mm_cmpeq_epi8(v3, carriageReturn))));
         }
         if (_mm_movemask_epi8(returns) == 0) {
             const __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(c0, zero), _mm_sad_epu8(c1, zero)),
                                                _mm_add_epi64(_mm_sad_epu8(c2, zero), _mm_sad_epu8(c3, zero)));
-            const uint64_t feeds = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+            const uint64_t feeds = static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+                                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
             total += feeds - (carry.open == kCr && data[0] == kLf ? 1 : 0);
             carry.open = data[block - 1] == kLf ? kLf : 0;
         } else {
@@ -219,8 +230,10 @@ __attribute__((target("avx2"))) uint64_t FeedsAvx2(const uint8_t* data, size_t s
         size -= rounds * 128;
         __m256i sums = _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
                                         _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
-        total += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
-                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
+        total += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) +
+                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
+                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) +
+                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
     }
     return total + CountFeedsScalar(data, size);
 }
@@ -243,7 +256,8 @@ uint64_t FeedsSse2(const uint8_t* data, size_t size) {
         size -= rounds * 64;
         __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(c0, zero), _mm_sad_epu8(c1, zero)),
                                      _mm_add_epi64(_mm_sad_epu8(c2, zero), _mm_sad_epu8(c3, zero)));
-        total += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        total += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
     return total + CountFeedsScalar(data, size);
 }
@@ -284,7 +298,9 @@ uint64_t CountLineBreaks(const uint8_t* data, size_t size, BreakCarry& carry) {
     return breakKernel.load(std::memory_order_relaxed)(data, size, carry);
 }
 
-uint64_t CountLineBreaksPlain(const uint8_t* data, size_t size, BreakCarry& carry) { return BreaksPlain(data, size, carry); }
+uint64_t CountLineBreaksPlain(const uint8_t* data, size_t size, BreakCarry& carry) {
+    return BreaksPlain(data, size, carry);
+}
 
 uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, uint64_t freshCount, BreakCarry freshEnd,
                           BreakCarry* end) {
@@ -298,7 +314,9 @@ uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, u
     return static_cast<uint64_t>(static_cast<int64_t>(freshCount) + difference);
 }
 
-uint64_t CountLineFeeds(const uint8_t* data, size_t size) { return feedKernel.load(std::memory_order_relaxed)(data, size); }
+uint64_t CountLineFeeds(const uint8_t* data, size_t size) {
+    return feedKernel.load(std::memory_order_relaxed)(data, size);
+}
 
 void PieceBreakCount::Add(size_t offset, size_t length) {
     BreakCarry end;

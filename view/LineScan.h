@@ -53,14 +53,14 @@ public:
 
 private:
     struct Piece {
-        size_t offset;    // where it starts
-        size_t length;    // its bytes
-        uint64_t count;   // breaks that begin in it, from a fresh carry
-        BreakCarry end;   // where that count ended
+        size_t offset;   // where it starts
+        size_t length;   // its bytes
+        uint64_t count;  // breaks that begin in it, from a fresh carry
+        BreakCarry end;  // where that count ended
     };
-    const uint8_t* base_;         // the buffer
-    mutable std::mutex mutex_;    // guards pieces_
-    std::vector<Piece> pieces_;   // in the order they came
+    const uint8_t* base_;        // the buffer
+    mutable std::mutex mutex_;   // guards pieces_
+    std::vector<Piece> pieces_;  // in the order they came
 };
 
 // The number of bytes 0x0A in [data, data + size).

@@ -125,7 +125,8 @@ void UpdateScrollBars(HWND vertical, HWND horizontal, ULONG maxColumn) {
         column = ViewState.columnOffset;
     }
     WinSendMsg(vertical, SBM_SETSCROLLBAR, MPFROM2SHORT(Half(position), 0), MPFROM2SHORT(0, Half(units)));
-    WinSendMsg(horizontal, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(columns), Half(int64_t{maxColumn} - columns)), MPFROMLONG(0));
+    WinSendMsg(horizontal, SBM_SETTHUMBSIZE, MPFROM2SHORT(Half(columns), Half(int64_t{maxColumn} - columns)),
+               MPFROMLONG(0));
     WinSendMsg(horizontal, SBM_SETSCROLLBAR, MPFROM2SHORT(Half(column), 0), MPFROM2SHORT(0, Half(maxColumn)));
 }
 
@@ -136,38 +137,37 @@ ULONG VerticalScroll(USHORT command, USHORT slider) {
     // that has no page to move by.
     ULONG page = ViewState.pageRows > 2 ? static_cast<ULONG>(ViewState.pageRows - 2) : 0;
     switch (command) {
-        case SB_LINEUP:
-            StepBack(1);
-            SyncScrollPosition();
-            repaint = 1;
-            break;
-        case SB_LINEDOWN:
-            StepForward(1);
-            SyncScrollPosition();
-            repaint = 1;
-            break;
-        case SB_PAGEUP:
-            StepBack(page);
-            SyncScrollPosition();
-            repaint = 1;
-            break;
-        case SB_PAGEDOWN:
-            StepForward(page);
-            SyncScrollPosition();
-            repaint = 1;
-            break;
-        case SB_SLIDERTRACK: {
-            if (static_cast<LONG>(slider) == ScrollMapping.position) break;
-            ScrollMapping.position = slider;
-            uint64_t target = uint64_t{LinesPerUnit()} * slider + 1;
-            ULONG line = static_cast<ULONG>(std::min<uint64_t>(target, 0xFFFFFFFFu));
-            if (ViewState.topLine < line) StepForward(line - ViewState.topLine);
-            if (ViewState.topLine > line) StepBack(ViewState.topLine - line);
-            repaint = 1;
-            break;
-        }
-        default:
-            break;
+    case SB_LINEUP:
+        StepBack(1);
+        SyncScrollPosition();
+        repaint = 1;
+        break;
+    case SB_LINEDOWN:
+        StepForward(1);
+        SyncScrollPosition();
+        repaint = 1;
+        break;
+    case SB_PAGEUP:
+        StepBack(page);
+        SyncScrollPosition();
+        repaint = 1;
+        break;
+    case SB_PAGEDOWN:
+        StepForward(page);
+        SyncScrollPosition();
+        repaint = 1;
+        break;
+    case SB_SLIDERTRACK: {
+        if (static_cast<LONG>(slider) == ScrollMapping.position) break;
+        ScrollMapping.position = slider;
+        uint64_t target = uint64_t{LinesPerUnit()} * slider + 1;
+        ULONG line = static_cast<ULONG>(std::min<uint64_t>(target, 0xFFFFFFFFu));
+        if (ViewState.topLine < line) StepForward(line - ViewState.topLine);
+        if (ViewState.topLine > line) StepBack(ViewState.topLine - line);
+        repaint = 1;
+        break;
+    }
+    default: break;
     }
     // The next search starts at the top of what is shown.
     SearchState.startOffset = ViewState.topOffset;
@@ -178,22 +178,15 @@ ULONG HorizontalScroll(USHORT command, USHORT slider) {
     ULONG& column = ViewState.columnOffset;
     const ULONG last = ViewState.maxColumn;
     switch (command) {
-        case SB_LINELEFT:
-            if (column > 0) --column;
-            return 1;
-        case SB_LINERIGHT:
-            if (column < last) ++column;
-            return 1;
-        case SB_PAGELEFT:
-            column = column < 8 ? 0 : column - 8;
-            return 1;
-        case SB_PAGERIGHT:
-            column = last >= 8 && column < last - 8 ? column + 8 : last;
-            return 1;
-        case SB_SLIDERTRACK:
-            column = std::min<ULONG>(slider, last);
-            return 1;
-        default:
-            return 0;
+    case SB_LINELEFT:
+        if (column > 0) --column;
+        return 1;
+    case SB_LINERIGHT:
+        if (column < last) ++column;
+        return 1;
+    case SB_PAGELEFT: column = column < 8 ? 0 : column - 8; return 1;
+    case SB_PAGERIGHT: column = last >= 8 && column < last - 8 ? column + 8 : last; return 1;
+    case SB_SLIDERTRACK: column = std::min<ULONG>(slider, last); return 1;
+    default: return 0;
     }
 }

@@ -12,7 +12,7 @@ struct ScrollMappingRecord {
     ULONG linesPerUnit = 0;  // lines (or hex rows) per scroll unit, at least 1 once set
     ULONG unitCount = 0;     // the bar's range is 0 to unitCount (at most 32767)
     // Written by SyncScrollPosition, the slider, the rescale and the paint's clamp.
-    LONG position = 0;       // the thumb's position: top line linesPerUnit * position + 1
+    LONG position = 0;  // the thumb's position: top line linesPerUnit * position + 1
     // Written with linesPerUnit, as is pageRows.
     ULONG visibleUnits = 0;  // the visible part given with the thumb size
     LONG pageRows = 0;       // the ViewState.pageRows the thumb size was computed for

@@ -53,7 +53,9 @@ inline bool IsBreak(BYTE b) { return b == kLineFeed || b == kReturn; }
 
 // Whether the bytes at p - 1 and p are the two halves of CR LF or LF CR
 // (whether they pair depends on what is before them).
-inline bool Alternate(const BYTE* data, ULONG p) { return IsBreak(data[p - 1]) && IsBreak(data[p]) && data[p - 1] != data[p]; }
+inline bool Alternate(const BYTE* data, ULONG p) {
+    return IsBreak(data[p - 1]) && IsBreak(data[p]) && data[p - 1] != data[p];
+}
 
 // No pair can be open at p: a count may start there from a fresh carry.
 inline bool FreshAt(ULONG p) { return p == 0 || !Alternate(Data(), p); }
@@ -75,7 +77,8 @@ ULONG FindBreak(ULONG from, ULONG to) {
         if (_mm_movemask_epi8(any) != 0) {
             for (int k = 0; k < 4; ++k)
                 if (const int mask = _mm_movemask_epi8(hit[k]); mask != 0)
-                    return p + 16 * static_cast<ULONG>(k) + static_cast<ULONG>(__builtin_ctz(static_cast<unsigned>(mask)));
+                    return p + 16 * static_cast<ULONG>(k) +
+                           static_cast<ULONG>(__builtin_ctz(static_cast<unsigned>(mask)));
         }
         p += 64;
     }
@@ -188,7 +191,7 @@ ULONG WalkForward(ULONG n) {
 void WalkBack(ULONG n) {
     ULONG top = ViewState.topOffset;
     if (top == 0 || Data() == nullptr) return;
-    ULONG need = n;        // breaks still to pass, counting back
+    ULONG need = n;       // breaks still to pass, counting back
     ULONG end = top - 1;  // breaks are counted in [start, end)
     for (;;) {
         // A block that starts where no pair can be open, so that it counts

@@ -18,19 +18,19 @@ struct ViewStateRecord {
     // Written by the steps, MoveToOffset, ResetView and the mode switches
     // here (main thread; Home on the Seek thread) and by FindNext (Seek
     // thread), always under ViewLock and together.
-    ULONG topOffset = 0;             // first byte of the top line (text) or row (hex)
-    ULONG topLine = 1;               // 1-based number of the line or row at topOffset
+    ULONG topOffset = 0;  // first byte of the top line (text) or row (hex)
+    ULONG topLine = 1;    // 1-based number of the line or row at topOffset
     // Written by the mode switches (main thread), under ViewLock.
-    ULONG lineCount = 0;             // lines in the buffer in the current mode
+    ULONG lineCount = 0;  // lines in the buffer in the current mode
     // Written by HorizontalScroll and ResetView (main thread only).
-    ULONG columnOffset = 0;          // horizontal scroll in columns, 0 to maxColumn
+    ULONG columnOffset = 0;  // horizontal scroll in columns, 0 to maxColumn
     // Written once by MoxtMain (main thread).
-    ULONG maxColumn = 511;           // largest columnOffset
+    ULONG maxColumn = 511;  // largest columnOffset
     // Written by RenderPageOn at each paint (main thread), under ViewLock.
-    LONG pageRows = 0;               // rows per page found by the last paint
-    LONG pageColumns = 0;            // columns per page found by the last paint
+    LONG pageRows = 0;     // rows per page found by the last paint
+    LONG pageColumns = 0;  // columns per page found by the last paint
     // Written by the Line numbers menu item and LoadSettings (main thread only).
-    bool showLineNumbers = false;    // text mode prefixes each line with its number
+    bool showLineNumbers = false;  // text mode prefixes each line with its number
 };
 extern ViewStateRecord ViewState;
 

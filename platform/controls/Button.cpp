@@ -96,12 +96,14 @@ void Button::Click(bool fromMouse) {
     USHORT id = WinQueryWindowUShort(hwnd_, QWS_ID);
     switch (Kind()) {
     case BS_PUSHBUTTON:
-        WinPostMsg(NotifyTarget(hwnd_), WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, fromMouse ? 1 : 0));
+        WinPostMsg(NotifyTarget(hwnd_), WM_COMMAND, MPFROMSHORT(id),
+                   MPFROM2SHORT(CMDSRC_PUSHBUTTON, fromMouse ? 1 : 0));
         return;
     case BS_AUTOCHECKBOX: SetCheck(check_ ? 0 : 1); break;
     case BS_AUTORADIOBUTTON:
         for (HWND other : GroupOf(hwnd_))
-            if (other != hwnd_ && (DialogCode(other) & DLGC_RADIOBUTTON)) WinSendMsg(other, BM_SETCHECK, MPFROMSHORT(0), 0);
+            if (other != hwnd_ && (DialogCode(other) & DLGC_RADIOBUTTON))
+                WinSendMsg(other, BM_SETCHECK, MPFROMSHORT(0), 0);
         SetCheck(1);
         break;
     default: break;
@@ -179,7 +181,8 @@ MRESULT Button::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_LAYER_QUERYDLGCODE: {
         ULONG style = WinQueryWindowULong(hwnd_, QWL_STYLE);
         switch (Kind()) {
-        case BS_PUSHBUTTON: return MRFROMLONG(DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? ULONG(DLGC_DEFAULT) : 0u));
+        case BS_PUSHBUTTON:
+            return MRFROMLONG(DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? ULONG(DLGC_DEFAULT) : 0u));
         case BS_RADIOBUTTON:
         case BS_AUTORADIOBUTTON: return MRFROMLONG(DLGC_BUTTON | DLGC_RADIOBUTTON);
         default: return MRFROMLONG(DLGC_BUTTON | DLGC_CHECKBOX);
@@ -301,7 +304,8 @@ void Button::PaintPush(HPS hps, const RECTL& whole) {
 
 void Button::PaintIndicator(HPS hps, const RECTL& r) {
     bool enabled = win::IsEffectivelyEnabled(hwnd_);
-    draw::Fill(hps, r, win::PresParamColor(hwnd_, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
+    draw::Fill(hps, r,
+               win::PresParamColor(hwnd_, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
     std::string font = draw::FontOf(hwnd_);
     gpi::FontInfo fi = gpi::QueryFontInfo(font);
     LONG size = std::clamp<LONG>(fi.ascender + 3, 9, std::max<LONG>(9, r.yTop - r.yBottom));

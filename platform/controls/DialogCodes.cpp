@@ -63,7 +63,8 @@ HWND NotifyTarget(HWND control) {
 MRESULT NotifyOwner(HWND control, USHORT code) {
     HWND target = NotifyTarget(control);
     if (!target) return 0;
-    return WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(control, QWS_ID), code), MPFROMHWND(control));
+    return WinSendMsg(target, WM_CONTROL, MPFROM2SHORT(WinQueryWindowUShort(control, QWS_ID), code),
+                      MPFROMHWND(control));
 }
 
 std::string StripMnemonic(const std::string& text, int* mnemonicIndex) {

@@ -35,8 +35,8 @@ void DialogFrame::Create(HWND dialog, const DialogCreateData* data) {
     auto state = States().Add(dialog, std::make_shared<DialogState>());
     if (data && data->cb >= sizeof(DialogCreateData)) state->frameFlags = data->frameFlags;
     if (state->frameFlags & FCF_TITLEBAR) {
-        state->titleBar = WinCreateWindow(dialog, DialogTitle::kClassName, "", WS_VISIBLE, 0, 0, 0, 0, dialog, HWND_BOTTOM,
-                                          FID_TITLEBAR, nullptr, nullptr);
+        state->titleBar = WinCreateWindow(dialog, DialogTitle::kClassName, "", WS_VISIBLE, 0, 0, 0, 0, dialog,
+                                          HWND_BOTTOM, FID_TITLEBAR, nullptr, nullptr);
         LayoutTitleBar(dialog, *state);
     }
 }
@@ -54,7 +54,8 @@ void DialogFrame::Paint(HWND dialog) {
     HPS hps = WinBeginPaint(dialog, 0, nullptr);
     RECTL r;
     WinQueryWindowRect(dialog, &r);
-    draw::Fill(hps, r, win::PresParamColor(dialog, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
+    draw::Fill(hps, r,
+               win::PresParamColor(dialog, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
     ULONG style = WinQueryWindowULong(dialog, QWL_STYLE);
     LONG b = BorderWidth(style);
     if (b > 0) {

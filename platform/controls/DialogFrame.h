@@ -25,19 +25,19 @@ namespace controls {
 
 // One run of WinProcessDlg: it ends when done is set.
 struct ModalLoop {
-    bool done = false;            // WinDismissDlg or the dialog's destruction ended it
-    ULONG result = DID_ERROR;     // the value given to WinDismissDlg
-    ModalLoop* outer = nullptr;   // the run it is nested in, for the same dialog
+    bool done = false;           // WinDismissDlg or the dialog's destruction ended it
+    ULONG result = DID_ERROR;    // the value given to WinDismissDlg
+    ModalLoop* outer = nullptr;  // the run it is nested in, for the same dialog
 };
 
 struct DialogState {
-    ULONG frameFlags = 0;         // FCF_* the dialog was made with
-    HWND titleBar = 0;            // the FID_TITLEBAR child, or 0
-    HWND lastFocus = 0;           // the item that had the focus last
-    ModalLoop* loop = nullptr;    // the innermost WinProcessDlg running for it
-    bool dismissed = false;       // WinDismissDlg was called since it was last shown
-    bool everShown = false;       // it has been shown (a dismissal in WM_INITDLG comes before)
-    ULONG result = DID_ERROR;     // the value given to WinDismissDlg
+    ULONG frameFlags = 0;       // FCF_* the dialog was made with
+    HWND titleBar = 0;          // the FID_TITLEBAR child, or 0
+    HWND lastFocus = 0;         // the item that had the focus last
+    ModalLoop* loop = nullptr;  // the innermost WinProcessDlg running for it
+    bool dismissed = false;     // WinDismissDlg was called since it was last shown
+    bool everShown = false;     // it has been shown (a dismissal in WM_INITDLG comes before)
+    ULONG result = DID_ERROR;   // the value given to WinDismissDlg
 };
 
 // WM_CREATE's control data for a dialog frame.

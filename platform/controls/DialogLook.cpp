@@ -10,7 +10,8 @@ namespace controls::look {
 
 LONG OwnColor(HWND hwnd, ULONG rgbId, ULONG indexId, LONG fallback) {
     ULONG found = 0, value = 0;
-    if (!WinQueryPresParam(hwnd, rgbId, indexId, &found, sizeof value, &value, QPF_NOINHERIT) || !found) return fallback;
+    if (!WinQueryPresParam(hwnd, rgbId, indexId, &found, sizeof value, &value, QPF_NOINHERIT) || !found)
+        return fallback;
     // RGB values travel as indices with the "already RGB" marker.
     return found == indexId ? static_cast<LONG>(value) : static_cast<LONG>((value & 0xFFFFFF) | 0x01000000);
 }
@@ -75,7 +76,8 @@ std::vector<std::string> LayoutLines(const std::string& font, const std::string&
     return lines;
 }
 
-RECTL DrawTextBlock(HPS hps, const std::string& font, const RECTL& r, const std::string& text, LONG color, ULONG flags) {
+RECTL DrawTextBlock(HPS hps, const std::string& font, const RECTL& r, const std::string& text, LONG color,
+                    ULONG flags) {
     gpi::FontInfo fi = gpi::QueryFontInfo(font);
     bool mnemonics = (flags & DT_MNEMONIC) != 0;
     std::vector<std::string> lines = LayoutLines(font, text, r.xRight - r.xLeft, (flags & DT_WORDBREAK) != 0);

@@ -64,9 +64,9 @@ HWND DialogBuilder::CreateFrame() {
     LONG cy = units_.Y(template_.cy) + 2 * border_ + title;
     DialogCreateData data{sizeof(DialogCreateData), template_.frameFlags};
     std::vector<BYTE> pp = PresParams(nullptr, 0, kDialogFont);
-    return WinCreateWindow(parent_ ? parent_ : HWND_DESKTOP, DialogFrame::kClassName, template_.title ? template_.title : "",
-                           style & ~WS_VISIBLE, units_.X(template_.x), units_.Y(template_.y), cx, cy, owner_, HWND_TOP,
-                           template_.id, &data, pp.data());
+    return WinCreateWindow(parent_ ? parent_ : HWND_DESKTOP, DialogFrame::kClassName,
+                           template_.title ? template_.title : "", style & ~WS_VISIBLE, units_.X(template_.x),
+                           units_.Y(template_.y), cx, cy, owner_, HWND_TOP, template_.id, &data, pp.data());
 }
 
 void DialogBuilder::CreateItem(HWND frame, const DLGITEMDEF& item) {
@@ -80,8 +80,8 @@ void DialogBuilder::CreateItem(HWND frame, const DLGITEMDEF& item) {
     }
     std::vector<BYTE> pp = PresParams(item.presParams, item.presParamCount, nullptr);
     // A class that is not (yet) there leaves its item out rather than the whole dialog.
-    WinCreateWindow(frame, item.className, item.text ? item.text : "", item.style, x, y, cx, cy, frame, HWND_TOP, item.id,
-                    nullptr, pp.empty() ? nullptr : pp.data());
+    WinCreateWindow(frame, item.className, item.text ? item.text : "", item.style, x, y, cx, cy, frame, HWND_TOP,
+                    item.id, nullptr, pp.empty() ? nullptr : pp.data());
 }
 
 HWND DialogBuilder::Build() {
@@ -215,9 +215,7 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (DialogNavigator(dialog).Key(mp1, mp2)) return MRFROMLONG(TRUE);
         break;
     case WM_COMMAND: WinDismissDlg(dialog, SHORT1FROMMP(mp1)); return 0;
-    case WM_CLOSE:
-        WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
-        return 0;
+    case WM_CLOSE: WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE)); return 0;
     case WM_CONTROL: return 0;
     default: break;
     }

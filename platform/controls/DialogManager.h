@@ -58,13 +58,13 @@ private:
     // A PRESPARAMS list for WinCreateWindow; the buffer keeps it.
     static std::vector<BYTE> PresParams(const PRESPARAMDEF* defs, ULONG count, const char* font);
 
-    HWND parent_;                      // the dialog's parent (HWND_DESKTOP for a top-level dialog)
-    HWND owner_;                       // its owner
-    PFNWP proc_;                       // the dialog procedure, or null
-    const DLGTEMPLATEDEF& template_;   // what to build
-    PVOID createParams_;               // mp2 of WM_INITDLG
-    DialogUnits units_;                // the dialog font's units
-    LONG border_ = 0;                  // the frame's border, pixels
+    HWND parent_;                     // the dialog's parent (HWND_DESKTOP for a top-level dialog)
+    HWND owner_;                      // its owner
+    PFNWP proc_;                      // the dialog procedure, or null
+    const DLGTEMPLATEDEF& template_;  // what to build
+    PVOID createParams_;              // mp2 of WM_INITDLG
+    DialogUnits units_;               // the dialog font's units
+    LONG border_ = 0;                 // the frame's border, pixels
 };
 
 }  // namespace controls

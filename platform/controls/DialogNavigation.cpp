@@ -54,7 +54,8 @@ void DialogNavigator::PassFocusOn() {
     HWND target = 0;
     if (auto state = DialogFrame::StateOf(dialog_)) {
         HWND last = state->lastFocus;
-        if (last && WinIsWindow(0, last) && WinQueryWindow(last, QW_PARENT) == dialog_ && TakesFocus(last)) target = last;
+        if (last && WinIsWindow(0, last) && WinQueryWindow(last, QW_PARENT) == dialog_ && TakesFocus(last))
+            target = last;
     }
     if (!target) target = FirstFocus();
     if (target) WinSetFocus(HWND_DESKTOP, target);

@@ -87,7 +87,8 @@ void DialogTitle::Paint() {
     gpi::FontInfo fi = gpi::QueryFontInfo(font);
     LONG width = gpi::TextWidth(font, title, true);
     LONG x = std::max<LONG>(bar.xLeft + 4, bar.xLeft + (bar.xRight - bar.xLeft - width) / 2);
-    gpi::DrawTextUtf8(hps, x, draw::CentredBaseline(fi, bar), title, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);
+    gpi::DrawTextUtf8(hps, x, draw::CentredBaseline(fi, bar), title,
+                      active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT);
     WinEndPaint(hps);
 }
 

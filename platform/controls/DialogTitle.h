@@ -22,10 +22,10 @@ private:
     MRESULT Handle(ULONG msg, MPARAM mp1, MPARAM mp2);
     void Paint();
 
-    HWND hwnd_;                  // the title bar's window
-    bool dragging_ = false;      // button 1 is held on it
-    POINTL grab_{0, 0};          // the pointer (screen) when the drag began
-    POINTL frameAt_{0, 0};       // the dialog's position when the drag began
+    HWND hwnd_;              // the title bar's window
+    bool dragging_ = false;  // button 1 is held on it
+    POINTL grab_{0, 0};      // the pointer (screen) when the drag began
+    POINTL frameAt_{0, 0};   // the dialog's position when the drag began
 };
 
 }  // namespace controls

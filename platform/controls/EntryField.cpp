@@ -309,9 +309,7 @@ MRESULT EntryField::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (!LONGFROMMP(mp1) && focused_) MoveFocusFrom(hwnd_);
         WinInvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
-    case WM_SIZE:
-        ScrollToCursor();
-        return 0;
+    case WM_SIZE: ScrollToCursor(); return 0;
     case WM_PRESPARAMCHANGED:
         font_ = draw::FontOf(hwnd_);
         ScrollToCursor();
@@ -373,11 +371,14 @@ void EntryField::Paint() {
     // Whole characters only: the last one that fits ends the line.
     LONG n = static_cast<LONG>(shown.size());
     LONG last = firstVisible_;
-    while (last < n && left + gpi::TextWidth(font_, shown.substr(firstVisible_, last + 1 - firstVisible_), false) <= limitX)
+    while (last < n &&
+           left + gpi::TextWidth(font_, shown.substr(firstVisible_, last + 1 - firstVisible_), false) <= limitX)
         ++last;
     LONG selStart = focused_ ? std::clamp(SelStart(), firstVisible_, last) : last;
     LONG selEnd = focused_ ? std::clamp(SelEnd(), firstVisible_, last) : last;
-    auto x = [&](LONG i) { return left + gpi::TextWidth(font_, shown.substr(firstVisible_, i - firstVisible_), false); };
+    auto x = [&](LONG i) {
+        return left + gpi::TextWidth(font_, shown.substr(firstVisible_, i - firstVisible_), false);
+    };
     auto run = [&](LONG from, LONG to, LONG ink) {
         if (to <= from) return;
         POINTL at{x(from), baseline};
@@ -385,7 +386,8 @@ void EntryField::Paint() {
         GpiCharStringAt(hps, &at, to - from, shown.data() + from);
     };
     if (selEnd > selStart) {
-        draw::Fill(hps, x(selStart), baseline - fi.descender, x(selEnd), baseline + fi.ascender, SYSCLR_HILITEBACKGROUND);
+        draw::Fill(hps, x(selStart), baseline - fi.descender, x(selEnd), baseline + fi.ascender,
+                   SYSCLR_HILITEBACKGROUND);
     }
     run(firstVisible_, selStart, color);
     run(selStart, selEnd, SYSCLR_HILITEFOREGROUND);

@@ -72,17 +72,17 @@ private:
     void RestartBlink();
     void Paint();
 
-    HWND hwnd_;                // the field's window
-    std::string text_;         // the text, code page 850 bytes (mirrors the window text)
+    HWND hwnd_;                              // the field's window
+    std::string text_;                       // the text, code page 850 bytes (mirrors the window text)
     LONG limit_ = ENTRYFIELD_DEFAULT_LIMIT;  // the most characters the text may hold
-    LONG anchor_ = 0;          // the fixed end of the selection
-    LONG cursor_ = 0;          // the cursor, the moving end of the selection
-    LONG firstVisible_ = 0;    // the first character shown at the left edge
-    bool focused_ = false;     // it has the keyboard focus
-    bool cursorOn_ = false;    // the blinking cursor is drawn now
-    bool changed_ = false;     // the text changed since EM_QUERYCHANGED last asked
-    bool dragging_ = false;    // button 1 is held after a click in the field
-    std::string font_;         // the font it measures with
+    LONG anchor_ = 0;                        // the fixed end of the selection
+    LONG cursor_ = 0;                        // the cursor, the moving end of the selection
+    LONG firstVisible_ = 0;                  // the first character shown at the left edge
+    bool focused_ = false;                   // it has the keyboard focus
+    bool cursorOn_ = false;                  // the blinking cursor is drawn now
+    bool changed_ = false;                   // the text changed since EM_QUERYCHANGED last asked
+    bool dragging_ = false;                  // button 1 is held after a click in the field
+    std::string font_;                       // the font it measures with
 };
 
 void RegisterEntryFieldClass();

@@ -18,8 +18,8 @@ namespace controls {
 namespace {
 
 struct FrameState {
-    ULONG flags = 0;     // FCF_* of the creation
-    MenuImage icon;      // FCF_ICON: the icon resource as pixels
+    ULONG flags = 0;  // FCF_* of the creation
+    MenuImage icon;   // FCF_ICON: the icon resource as pixels
 };
 
 ControlStateTable<FrameState>& States() {
@@ -150,12 +150,16 @@ SIZEL MinimumSize(HWND frame, ULONG flags) {
 // dragged stays where it is (r in the parent's coordinates).
 RECTL AtLeast(RECTL r, SIZEL min, bool leftMoved, bool bottomMoved) {
     if (r.xRight - r.xLeft < min.cx) {
-        if (leftMoved) r.xLeft = r.xRight - min.cx;
-        else r.xRight = r.xLeft + min.cx;
+        if (leftMoved)
+            r.xLeft = r.xRight - min.cx;
+        else
+            r.xRight = r.xLeft + min.cx;
     }
     if (r.yTop - r.yBottom < min.cy) {
-        if (bottomMoved) r.yBottom = r.yTop - min.cy;
-        else r.yTop = r.yBottom + min.cy;
+        if (bottomMoved)
+            r.yBottom = r.yTop - min.cy;
+        else
+            r.yTop = r.yBottom + min.cy;
     }
     return r;
 }
@@ -166,10 +170,10 @@ RECTL AtLeast(RECTL r, SIZEL min, bool leftMoved, bool bottomMoved) {
 // (a window manager's hit test takes such presses before they reach the
 // layer). One at a time on a thread: the mouse is captured meanwhile.
 struct SizeDrag {
-    HWND frame = 0;            // the frame being sized, 0 when none
+    HWND frame = 0;                                                 // the frame being sized, 0 when none
     bool left = false, right = false, bottom = false, top = false;  // the edges dragged
-    POINTL pointer{0, 0};      // where the pointer was pressed, on the screen
-    RECTL origin{};            // the frame's rectangle then (its parent's coordinates)
+    POINTL pointer{0, 0};                                           // where the pointer was pressed, on the screen
+    RECTL origin{};  // the frame's rectangle then (its parent's coordinates)
 };
 thread_local SizeDrag sizing;
 
@@ -256,7 +260,8 @@ void CreateControls(HWND frame, FrameState& s, const FrameCreateData* data) {
     if (flags & FCF_TITLEBAR) Child(frame, WC_TITLEBAR, win::WindowText(frame).c_str(), 0, FID_TITLEBAR, nullptr);
     if (flags & FCF_SYSMENU) {
         HWND sys = Child(frame, WC_MENU, nullptr, kMenuSystemButton, FID_SYSMENU, const_cast<MENUDEF*>(&kSystemMenu));
-        if (sys && !s.icon.argb.empty()) WinSendMsg(sys, kMenuSetItemImage, MPFROM2SHORT(FID_SYSMENU, 0), MPFROMP(&s.icon));
+        if (sys && !s.icon.argb.empty())
+            WinSendMsg(sys, kMenuSetItemImage, MPFROM2SHORT(FID_SYSMENU, 0), MPFROMP(&s.icon));
     }
     if (flags & FCF_MINMAX) Child(frame, kFrameButtonsClass, nullptr, ButtonStyle(flags), FID_MINMAX, nullptr);
     if ((flags & FCF_MENU) && data) {
@@ -294,9 +299,10 @@ void Paint(HWND frame) {
     RECTL r;
     WinQueryWindowRect(frame, &r);
     ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
-    LONG inside = WinWindowFromID(frame, FID_CLIENT)
-                      ? SYSCLR_DIALOGBACKGROUND
-                      : win::PresParamColor(frame, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND);
+    LONG inside =
+        WinWindowFromID(frame, FID_CLIENT)
+            ? SYSCLR_DIALOGBACKGROUND
+            : win::PresParamColor(frame, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND);
     draw::Fill(hps, r, inside);
     if (style & FS_SIZEBORDER) {
         LONG b = BorderWidth(style);
@@ -321,7 +327,8 @@ void EnableSystemItems(HWND frame, HWND pulldown, ULONG flags) {
     ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
     bool maximized = style & WS_MAXIMIZED, minimized = style & WS_MINIMIZED;
     auto enable = [pulldown](USHORT id, bool on) {
-        WinSendMsg(pulldown, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE), MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
+        WinSendMsg(pulldown, MM_SETITEMATTR, MPFROM2SHORT(id, FALSE),
+                   MPFROM2SHORT(MIA_DISABLED, on ? 0 : MIA_DISABLED));
     };
     enable(SC_RESTORE, maximized || minimized);
     enable(SC_MINIMIZE, (flags & FCF_MINBUTTON) && !minimized);
@@ -342,9 +349,7 @@ void SysCommand(HWND frame, const FrameState& s, USHORT command) {
         if (s.flags & FCF_MAXBUTTON) WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
         break;
     case SC_RESTORE: WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE); break;
-    case SC_COLOURPALETTE:
-        WinOpenColourPalette(frame);
-        break;
+    case SC_COLOURPALETTE: WinOpenColourPalette(frame); break;
     default: break;
     }
     if (HWND buttons = WinWindowFromID(frame, FID_MINMAX)) WinInvalidateRect(buttons, nullptr, FALSE);
@@ -452,7 +457,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         States().Remove(frame);
         return 0;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON1DBLCLK:  // a quick second press on the border sizes too
+    case WM_BUTTON1DBLCLK:                       // a quick second press on the border sizes too
         WinDefWindowProc(frame, msg, mp1, mp2);  // activates the frame
         StartSizing(frame, mp1);
         return MRFROMLONG(TRUE);
@@ -464,9 +469,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (sizing.frame != frame) break;
         EndSizing(frame, *s);
         return MRFROMLONG(TRUE);
-    case WM_PAINT:
-        Paint(frame);
-        return 0;
+    case WM_PAINT: Paint(frame); return 0;
     case WM_SIZE:
         LayoutFrame(frame);
         WinInvalidateRect(frame, nullptr, FALSE);
@@ -474,9 +477,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SHOW:
         if (LONGFROMMP(mp1)) Shown(frame);
         return 0;
-    case WM_ACTIVATE:
-        Activated(frame, LONGFROMMP(mp1) != 0);
-        return 0;
+    case WM_ACTIVATE: Activated(frame, LONGFROMMP(mp1) != 0); return 0;
     case WM_SETFOCUS:
         if (SHORT1FROMMP(mp2)) {
             if (HWND client = WinWindowFromID(frame, FID_CLIENT)) WinSetFocus(HWND_DESKTOP, client);
@@ -484,12 +485,11 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case win::WM_SETWINDOWPARAMS: {
         MRESULT r = WinDefWindowProc(frame, msg, mp1, mp2);
-        if (HWND title = WinWindowFromID(frame, FID_TITLEBAR)) WinSetWindowText(title, static_cast<PCSZ>(PVOIDFROMMP(mp1)));
+        if (HWND title = WinWindowFromID(frame, FID_TITLEBAR))
+            WinSetWindowText(title, static_cast<PCSZ>(PVOIDFROMMP(mp1)));
         return r;
     }
-    case WM_SYSCOMMAND:
-        SysCommand(frame, *s, SHORT1FROMMP(mp1));
-        return 0;
+    case WM_SYSCOMMAND: SysCommand(frame, *s, SHORT1FROMMP(mp1)); return 0;
     case WM_INITMENU:
         if (SHORT1FROMMP(mp1) == FID_SYSMENU) {
             EnableSystemItems(frame, HWNDFROMMP(mp2), s->flags);
@@ -504,9 +504,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: return Key(frame, mp1, mp2);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: return Wheel(frame, msg, mp1, mp2);
-    case win::WM_LAYER_NATIVERECT:
-        NativeRect(frame, *s, mp1, mp2);
-        return 0;
+    case win::WM_LAYER_NATIVERECT: NativeRect(frame, *s, mp1, mp2); return 0;
     default: break;
     }
     return WinDefWindowProc(frame, msg, mp1, mp2);
@@ -556,7 +554,7 @@ void LayoutFrame(HWND frame) {
     if (!States().Find(frame)) return;
     Places p = ComputeFor(frame);
     const std::pair<ULONG, RECTL> placed[] = {
-        {FID_SYSMENU, p.sysmenu}, {FID_TITLEBAR, p.title},      {FID_MINMAX, p.minmax}, {FID_MENU, p.menu},
+        {FID_SYSMENU, p.sysmenu}, {FID_TITLEBAR, p.title},  {FID_MINMAX, p.minmax}, {FID_MENU, p.menu},
         {FID_VERTSCROLL, p.vert}, {FID_HORZSCROLL, p.horz}, {FID_CLIENT, p.client},
     };
     for (const auto& [id, r] : placed) {
@@ -577,7 +575,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* createFlags, PCSZ 
     using namespace controls;
     if (client) *client = 0;
     ULONG flags = createFlags ? *createFlags : 0;
-    HWND frame = CreateFrame(parent, 0, frameStyle & ~WS_VISIBLE, flags, title, 0, 0, 0, 0, module, resourceId, resourceId);
+    HWND frame =
+        CreateFrame(parent, 0, frameStyle & ~WS_VISIBLE, flags, title, 0, 0, 0, 0, module, resourceId, resourceId);
     if (!frame) return 0;
     if (clientClass && *clientClass) {
         // The client finds the menu and the scroll bars in its WM_CREATE,

@@ -56,9 +56,9 @@ void RegisterFrameClasses();
 // A frame's creation data, for WinCreateWindow(..., WC_FRAME, ...,
 // controlData, ...); without it a frame has no controls and no border.
 struct FrameCreateData {
-    ULONG flags = 0;         // FCF_*
-    HMODULE module = 0;      // where the menu and icon resources are
-    ULONG resourceId = 0;    // the menu and icon resource id
+    ULONG flags = 0;       // FCF_*
+    HMODULE module = 0;    // where the menu and icon resources are
+    ULONG resourceId = 0;  // the menu and icon resource id
 };
 
 // Creates a frame (hidden unless WS_VISIBLE is in frameStyle) with the

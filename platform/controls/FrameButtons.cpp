@@ -102,15 +102,9 @@ MRESULT ButtonsProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     auto s = States().Find(hwnd);
     if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
-    case WM_DESTROY:
-        States().Remove(hwnd);
-        return 0;
-    case WM_PAINT:
-        Paint(hwnd, *s);
-        return 0;
-    case WM_SIZE:
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_DESTROY: States().Remove(hwnd); return 0;
+    case WM_PAINT: Paint(hwnd, *s); return 0;
+    case WM_SIZE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
         WinDefWindowProc(hwnd, WM_BUTTON1DOWN, mp1, mp2);  // activates the frame

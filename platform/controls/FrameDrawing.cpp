@@ -127,7 +127,8 @@ std::vector<uint32_t> CheckMark(LONG size, uint32_t rgb) {
             float cx = x + 0.5f, cy = y + 0.5f;
             float d = std::min(DistanceToSegment(cx, cy, ax, ay, kx, ky), DistanceToSegment(cx, cy, kx, ky, bx, by));
             float cover = std::clamp(half - d + 0.5f, 0.0f, 1.0f);
-            if (cover > 0) px[static_cast<size_t>(y) * size + x] = (static_cast<uint32_t>(cover * 255) << 24) | (rgb & 0xFFFFFF);
+            if (cover > 0)
+                px[static_cast<size_t>(y) * size + x] = (static_cast<uint32_t>(cover * 255) << 24) | (rgb & 0xFFFFFF);
         }
     }
     return px;
@@ -163,7 +164,8 @@ std::vector<uint32_t> ScaleImage(const std::vector<uint32_t>& argb, LONG width, 
             if (area <= 0 || a <= 0) continue;
             auto channel = [&](double c) { return static_cast<uint32_t>(std::clamp(std::lround(c / a), 0L, 255L)); };
             uint32_t alpha = static_cast<uint32_t>(std::clamp(std::lround(a / area * 255), 0L, 255L));
-            out[static_cast<size_t>(y) * newWidth + x] = (alpha << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+            out[static_cast<size_t>(y) * newWidth + x] =
+                (alpha << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
         }
     }
     return out;

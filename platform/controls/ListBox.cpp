@@ -59,8 +59,8 @@ MRESULT ListBox::Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void ListBox::Create() {
     draw::SetDefaultFont(hwnd_);
     font_ = draw::FontOf(hwnd_);
-    scrollBar_ = WinCreateWindow(hwnd_, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd_, HWND_TOP, kScrollBarId,
-                                 nullptr, nullptr);
+    scrollBar_ = WinCreateWindow(hwnd_, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd_, HWND_TOP,
+                                 kScrollBarId, nullptr, nullptr);
     Layout();
 }
 
@@ -70,7 +70,8 @@ void ListBox::Layout() {
     WinQueryWindowRect(hwnd_, &r);
     LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL);
     LONG b = look::kWellBorder;
-    WinSetWindowPos(scrollBar_, 0, r.xRight - b - width, b, width, std::max<LONG>(r.yTop - 2 * b, 0), SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(scrollBar_, 0, r.xRight - b - width, b, width, std::max<LONG>(r.yTop - 2 * b, 0),
+                    SWP_MOVE | SWP_SIZE);
     UpdateScrollBar();
 }
 
@@ -81,7 +82,8 @@ RECTL ListBox::ItemArea() const {
     WinQueryWindowRect(hwnd_, &r);
     LONG b = look::kWellBorder;
     LONG bar = scrollBar_ ? WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL) : 0;
-    return RECTL{r.xLeft + b, r.yBottom + b, std::max(r.xLeft + b, r.xRight - b - bar), std::max(r.yBottom + b, r.yTop - b)};
+    return RECTL{r.xLeft + b, r.yBottom + b, std::max(r.xLeft + b, r.xRight - b - bar),
+                 std::max(r.yBottom + b, r.yTop - b)};
 }
 
 LONG ListBox::VisibleRows() const {
@@ -110,8 +112,10 @@ void ListBox::UpdateScrollBar() {
     if (!scrollBar_) return;
     LONG rows = VisibleRows();
     LONG maxTop = std::max<LONG>(0, Count() - rows);
-    WinSendMsg(scrollBar_, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(top_)), MPFROM2SHORT(0, static_cast<USHORT>(maxTop)));
-    WinSendMsg(scrollBar_, SBM_SETTHUMBSIZE, MPFROM2SHORT(static_cast<USHORT>(rows), static_cast<USHORT>(std::max<LONG>(Count(), 1))), 0);
+    WinSendMsg(scrollBar_, SBM_SETSCROLLBAR, MPFROMSHORT(static_cast<USHORT>(top_)),
+               MPFROM2SHORT(0, static_cast<USHORT>(maxTop)));
+    WinSendMsg(scrollBar_, SBM_SETTHUMBSIZE,
+               MPFROM2SHORT(static_cast<USHORT>(rows), static_cast<USHORT>(std::max<LONG>(Count(), 1))), 0);
     WinEnableWindow(scrollBar_, maxTop > 0);
 }
 
@@ -313,8 +317,8 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case LM_QUERYITEMCOUNT: return MRFROMLONG(static_cast<ULONG>(Count()));
     case LM_INSERTITEM:
-        return MRFROMLONG(static_cast<ULONG>(
-            Insert(static_cast<SHORT>(SHORT1FROMMP(mp1)), mp2 ? static_cast<PCSZ>(mp2) : "")));
+        return MRFROMLONG(
+            static_cast<ULONG>(Insert(static_cast<SHORT>(SHORT1FROMMP(mp1)), mp2 ? static_cast<PCSZ>(mp2) : "")));
     case LM_DELETEITEM: return MRFROMLONG(static_cast<ULONG>(Delete(static_cast<SHORT>(SHORT1FROMMP(mp1)))));
     case LM_DELETEALL: DeleteAll(); return MRFROMLONG(TRUE);
     case LM_SELECTITEM: {
@@ -332,7 +336,8 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_QUERYSELECTION: {
         LONG after = static_cast<SHORT>(SHORT1FROMMP(mp1));
         // Single selection: there is nothing after the selected item.
-        if (selected_ < 0 || (after != LIT_FIRST && after >= selected_)) return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
+        if (selected_ < 0 || (after != LIT_FIRST && after >= selected_))
+            return MRFROMLONG(static_cast<ULONG>(LIT_NONE));
         return MRFROMLONG(static_cast<ULONG>(selected_));
     }
     case LM_QUERYITEMTEXTLENGTH: {
@@ -368,8 +373,8 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(Valid(index) ? items_[index].handle : 0);
     }
     case LM_SEARCHSTRING:
-        return MRFROMLONG(static_cast<ULONG>(Search(SHORT1FROMMP(mp1), static_cast<SHORT>(SHORT2FROMMP(mp1)),
-                                                    mp2 ? static_cast<PCSZ>(mp2) : "")));
+        return MRFROMLONG(static_cast<ULONG>(
+            Search(SHORT1FROMMP(mp1), static_cast<SHORT>(SHORT2FROMMP(mp1)), mp2 ? static_cast<PCSZ>(mp2) : "")));
     case LM_SETTOPINDEX: Scroll(static_cast<SHORT>(SHORT1FROMMP(mp1))); return MRFROMLONG(TRUE);
     case LM_QUERYTOPINDEX: return MRFROMLONG(static_cast<ULONG>(Count() ? top_ : LIT_NONE));
     default: return WinDefWindowProc(hwnd_, msg, mp1, mp2);
@@ -383,8 +388,9 @@ void ListBox::Paint() {
     bool enabled = win::IsEffectivelyEnabled(hwnd_);
     RECTL inside = look::SunkenWell(hps, r);
     LONG background = look::OwnColor(hwnd_, PP_BACKGROUNDCOLOR, PP_BACKGROUNDCOLORINDEX, SYSCLR_ENTRYFIELD);
-    LONG foreground = enabled ? win::PresParamColor(hwnd_, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT)
-                              : SYSCLR_MENUDISABLEDTEXT;
+    LONG foreground = enabled
+                          ? win::PresParamColor(hwnd_, PP_FOREGROUNDCOLOR, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT)
+                          : SYSCLR_MENUDISABLEDTEXT;
     draw::Fill(hps, inside, background);
     RECTL a = ItemArea();
     gpi::FontInfo fi = gpi::QueryFontInfo(font_);

@@ -76,14 +76,14 @@ private:
     void InvalidateItem(LONG index);
     void Paint();
 
-    HWND hwnd_;                  // the list box's window
-    HWND scrollBar_ = 0;         // the vertical scroll bar child, or 0 when none could be made
-    std::vector<Item> items_;    // the items in order
-    LONG selected_ = -1;         // the selected item, or -1
-    LONG top_ = 0;               // the first item shown
-    bool focused_ = false;       // it has the keyboard focus
-    bool tracking_ = false;      // button 1 is held after a click on an item
-    std::string font_;           // the font it measures with
+    HWND hwnd_;                // the list box's window
+    HWND scrollBar_ = 0;       // the vertical scroll bar child, or 0 when none could be made
+    std::vector<Item> items_;  // the items in order
+    LONG selected_ = -1;       // the selected item, or -1
+    LONG top_ = 0;             // the first item shown
+    bool focused_ = false;     // it has the keyboard focus
+    bool tracking_ = false;    // button 1 is held after a click on an item
+    std::string font_;         // the font it measures with
 };
 
 void RegisterListBoxClass();

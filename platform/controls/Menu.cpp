@@ -19,30 +19,29 @@
 
 namespace controls {
 
-
 namespace {
 
 struct MenuState {
-    HWND hwnd = 0;               // the menu window
-    bool bar = false;            // a child: an action bar or a system-menu button
-    bool systemButton = false;   // kMenuSystemButton
-    HWND root = 0;               // the tree's root (itself for a bar)
-    MenuItemList items;          // the items, with their last layout
-    int selected = -1;           // the highlighted item
-    std::string font;            // "points.Face" the menu measures with
+    HWND hwnd = 0;              // the menu window
+    bool bar = false;           // a child: an action bar or a system-menu button
+    bool systemButton = false;  // kMenuSystemButton
+    HWND root = 0;              // the tree's root (itself for a bar)
+    MenuItemList items;         // the items, with their last layout
+    int selected = -1;          // the highlighted item
+    std::string font;           // "points.Face" the menu measures with
 
     // The root's menu mode.
-    bool menuMode = false;       // a pulldown is open or the bar has the keyboard
-    bool keyboard = false;       // entered from the keyboard: pulldowns open with an item highlighted
-    bool dropped = false;        // a pulldown was open: moving along the bar opens the next one
-    std::vector<HWND> open;      // open pulldowns, the bar's first
-    HWND savedFocus = 0;         // the focus before menu mode
-    bool entering = false;       // taking the focus for menu mode
-    bool inInitMenu = false;     // the owner is handling WM_INITMENU (it may run a message box)
-    bool altAlone = false;       // Alt went down and nothing else since
-    int pressedCommand = -1;     // a bar command item pressed with the mouse
-    int hoverOpened = -1;        // the bar item whose pulldown the pointer opened by passing over it
-    bool pressOpened = false;    // the press now held opened the pulldown
+    bool menuMode = false;     // a pulldown is open or the bar has the keyboard
+    bool keyboard = false;     // entered from the keyboard: pulldowns open with an item highlighted
+    bool dropped = false;      // a pulldown was open: moving along the bar opens the next one
+    std::vector<HWND> open;    // open pulldowns, the bar's first
+    HWND savedFocus = 0;       // the focus before menu mode
+    bool entering = false;     // taking the focus for menu mode
+    bool inInitMenu = false;   // the owner is handling WM_INITMENU (it may run a message box)
+    bool altAlone = false;     // Alt went down and nothing else since
+    int pressedCommand = -1;   // a bar command item pressed with the mouse
+    int hoverOpened = -1;      // the bar item whose pulldown the pointer opened by passing over it
+    bool pressOpened = false;  // the press now held opened the pulldown
 };
 
 ControlStateTable<MenuState>& States() {
@@ -304,9 +303,7 @@ void ModeKey(MenuState& root, USHORT fs, USHORT vk, USHORT ch) {
         if (!inBar) Select(cur, cur.items.NextSelectable(-1, vk == VK_HOME ? 1 : -1));
         return;
     case VK_ENTER:
-    case VK_NEWLINE:
-        Choose(cur, cur.selected);
-        return;
+    case VK_NEWLINE: Choose(cur, cur.selected); return;
     default: break;
     }
     if (ch && ch != ' ') {
@@ -387,7 +384,8 @@ Hit HitAt(MenuState& root, POINTL screen) {
 // A press on the root outside menu mode.
 void PressOnBar(MenuState& root, MPARAM mp1) {
     Layout(root);
-    int i = menu_painter::ItemAt(root.items, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
+    int i =
+        menu_painter::ItemAt(root.items, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)));
     if (i < 0 || !root.items.At(i).Selectable()) return;
     EnterMode(root, false);
     Select(root, i);
@@ -528,8 +526,8 @@ void Create(HWND hwnd, const MENUDEF* def) {
     for (ULONG i = 0; def && i < def->count; ++i) {
         const MENUITEMDEF& d = def->items[i];
         if (!(d.afStyle & MIS_SUBMENU) || !d.submenu) continue;
-        s->items.At(i).submenu =
-            WinCreateWindow(HWND_DESKTOP, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwnd, HWND_TOP, d.id, const_cast<MENUDEF*>(d.submenu), nullptr);
+        s->items.At(i).submenu = WinCreateWindow(HWND_DESKTOP, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwnd, HWND_TOP, d.id,
+                                                 const_cast<MENUDEF*>(d.submenu), nullptr);
     }
 }
 
@@ -624,9 +622,7 @@ MRESULT ItemMessage(const std::shared_ptr<MenuState>& s, ULONG msg, MPARAM mp1, 
             Choose(root, root.selected);
         return MRFROMLONG(TRUE);
     }
-    case MM_ENDMENUMODE:
-        LeaveMode(Root(m), true);
-        return MRFROMLONG(TRUE);
+    case MM_ENDMENUMODE: LeaveMode(Root(m), true); return MRFROMLONG(TRUE);
     default: return nullptr;
     }
 }
@@ -681,17 +677,13 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (m.bar) LeaveMode(m, false);
         States().Remove(hwnd);
         return 0;
-    case WM_PAINT:
-        Paint(m);
-        return 0;
+    case WM_PAINT: Paint(m); return 0;
     case WM_SIZE:
     case WM_PRESPARAMCHANGED:
         m.font = draw::FontOf(hwnd);
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case WM_SETFOCUS:
-        FocusChange(m, SHORT1FROMMP(mp2) != 0);
-        return 0;
+    case WM_SETFOCUS: FocusChange(m, SHORT1FROMMP(mp2) != 0); return 0;
     case WM_CHAR:
         if (m.bar && m.menuMode) {
             USHORT fs = SHORT1FROMMP(mp1);
@@ -702,11 +694,13 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case kMenuFrameKey: {
         if (!m.bar) return MRFROMLONG(FALSE);
         USHORT fs = SHORT1FROMMP(mp1);
-        bool taken = FrameKey(m, fs, (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0, (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0);
+        bool taken =
+            FrameKey(m, fs, (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0, (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0);
         return MRFROMLONG(taken ? TRUE : FALSE);
     }
     case kMenuQueryMode: return MRFROMLONG(Root(m).menuMode ? TRUE : FALSE);
-    case kMenuQueryHeight: return MRFROMLONG(menu_painter::BarHeight(m.items, m.font, static_cast<LONG>(LONGFROMMP(mp1))));
+    case kMenuQueryHeight:
+        return MRFROMLONG(menu_painter::BarHeight(m.items, m.font, static_cast<LONG>(LONGFROMMP(mp1))));
     case kMenuQueryItemRect: {
         Found f = FindItem(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
         auto out = static_cast<RECTL*>(PVOIDFROMMP(mp2));
@@ -732,7 +726,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON3DOWN:
     case WM_BUTTON1UP:
     case WM_MOUSEMOVE:
-        if (!m.bar) return MRFROMLONG(TRUE);  // pulldowns are the root's while open
+        if (!m.bar) return MRFROMLONG(TRUE);                               // pulldowns are the root's while open
         if (msg == WM_BUTTON1DOWN) WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the frame
         if (m.menuMode)
             ModeMouse(m, msg, mp1);

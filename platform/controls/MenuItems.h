@@ -19,16 +19,16 @@ struct MenuImage {
 };
 
 struct MenuItem {
-    USHORT id = 0;              // 0xFFFF for items no code addresses
-    USHORT style = 0;           // MIS_*
-    USHORT attribute = 0;       // MIA_*
-    std::string text;           // as given: "~" before the mnemonic, a tab before the shortcut
-    std::string label;          // what is drawn, without the "~"
-    int mnemonic = -1;          // byte index of the mnemonic in label, or -1
-    std::string shortcut;       // drawn right-aligned in a pulldown
-    HWND submenu = 0;           // the pulldown of a MIS_SUBMENU item
-    MenuImage image;            // MIS_BITMAP items
-    RECTL rect{};               // window coordinates, from the last layout
+    USHORT id = 0;         // 0xFFFF for items no code addresses
+    USHORT style = 0;      // MIS_*
+    USHORT attribute = 0;  // MIA_*
+    std::string text;      // as given: "~" before the mnemonic, a tab before the shortcut
+    std::string label;     // what is drawn, without the "~"
+    int mnemonic = -1;     // byte index of the mnemonic in label, or -1
+    std::string shortcut;  // drawn right-aligned in a pulldown
+    HWND submenu = 0;      // the pulldown of a MIS_SUBMENU item
+    MenuImage image;       // MIS_BITMAP items
+    RECTL rect{};          // window coordinates, from the last layout
 
     bool IsSeparator() const { return (style & MIS_SEPARATOR) != 0; }
     // Can be highlighted: everything but separators and static items.

@@ -9,12 +9,12 @@ namespace controls::menu_painter {
 
 namespace {
 
-constexpr LONG kBarMargin = 2;       // before the first item of a row
-constexpr LONG kBarPad = 8;          // each side of a bar item's label
-constexpr LONG kBorder = 3;          // a pulldown's outline and raised edge
-constexpr LONG kCheckColumn = 20;    // left of a pulldown item's label
-constexpr LONG kShortcutGap = 28;    // between the longest label and the shortcuts
-constexpr LONG kRightPad = 18;       // right of the shortcuts (room for a cascade arrow)
+constexpr LONG kBarMargin = 2;     // before the first item of a row
+constexpr LONG kBarPad = 8;        // each side of a bar item's label
+constexpr LONG kBorder = 3;        // a pulldown's outline and raised edge
+constexpr LONG kCheckColumn = 20;  // left of a pulldown item's label
+constexpr LONG kShortcutGap = 28;  // between the longest label and the shortcuts
+constexpr LONG kRightPad = 18;     // right of the shortcuts (room for a cascade arrow)
 constexpr LONG kSeparatorHeight = 8;
 
 LONG RowHeight() { return WinQuerySysValue(HWND_DESKTOP, SV_CYMENU); }
@@ -113,8 +113,7 @@ void PaintBar(HPS hps, const MenuItemList& items, const std::string& font, LONG 
     }
 }
 
-void PaintPulldown(HPS hps, const MenuItemList& items, const std::string& font, LONG width, LONG height,
-                   int selected) {
+void PaintPulldown(HPS hps, const MenuItemList& items, const std::string& font, LONG width, LONG height, int selected) {
     RECTL all{0, 0, width, height};
     draw::Fill(hps, all, SYSCLR_MENU);
     draw::Outline(hps, all, SYSCLR_WINDOWFRAME);
@@ -156,7 +155,8 @@ void PaintSystemButton(HPS hps, const MenuItem& item, LONG width, LONG height, b
     LONG shift = down ? 1 : 0;
     LONG size = std::max<LONG>(0, std::min(width, height) - 6);
     if (!item.image.argb.empty() && size > 0) {
-        std::vector<uint32_t> scaled = draw::ScaleImage(item.image.argb, item.image.width, item.image.height, size, size);
+        std::vector<uint32_t> scaled =
+            draw::ScaleImage(item.image.argb, item.image.width, item.image.height, size, size);
         gpi::DrawImage(hps, (width - size) / 2 + shift, (height - size) / 2 - shift, size, size, scaled.data());
         return;
     }

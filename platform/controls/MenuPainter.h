@@ -25,8 +25,7 @@ int ItemAt(const MenuItemList& items, LONG x, LONG y);
 
 // selected: the highlighted item or -1.
 void PaintBar(HPS hps, const MenuItemList& items, const std::string& font, LONG width, LONG height, int selected);
-void PaintPulldown(HPS hps, const MenuItemList& items, const std::string& font, LONG width, LONG height,
-                   int selected);
+void PaintPulldown(HPS hps, const MenuItemList& items, const std::string& font, LONG width, LONG height, int selected);
 // down: the button's menu is open.
 void PaintSystemButton(HPS hps, const MenuItem& item, LONG width, LONG height, bool down);
 

@@ -26,12 +26,12 @@ constexpr LONG kIconSize = 32;
 const char* const kFont = "10.DejaVu Sans";
 
 struct BoxState {
-    MessageBoxDetails details;  // caption, text, style
-    bool done = false;          // dismissed
-    ULONG result = MBID_OK;     // the button chosen
-    bool pressed = false;       // the OK button is held down
+    MessageBoxDetails details;       // caption, text, style
+    bool done = false;               // dismissed
+    ULONG result = MBID_OK;          // the button chosen
+    bool pressed = false;            // the OK button is held down
     std::vector<std::string> lines;  // the text broken into lines
-    RECTL button{};             // the OK button, window coordinates
+    RECTL button{};                  // the OK button, window coordinates
 };
 
 std::mutex boxesLock;
@@ -118,10 +118,12 @@ void Paint(HWND hwnd, BoxState* s) {
     // A caption wider than the box (which is never wider than the screen)
     // is cut with "...", as title bars cut theirs.
     gpi::DrawTextUtf8(hps, title.xLeft + 8, title.yBottom + (kTitleHeight - fi.lineHeight) / 2 + fi.descender,
-                      draw::FittedTitle(kFont, s->details.caption, title.xRight - title.xLeft - 16), SYSCLR_ACTIVETITLETEXT);
+                      draw::FittedTitle(kFont, s->details.caption, title.xRight - title.xLeft - 16),
+                      SYSCLR_ACTIVETITLETEXT);
     std::vector<uint32_t> icon = IconPixels(s->details.style);
     LONG top = title.yBottom - kMargin;
-    if ((s->details.style & 0x00F0) != 0) gpi::DrawImage(hps, kMargin, top - kIconSize, kIconSize, kIconSize, icon.data());
+    if ((s->details.style & 0x00F0) != 0)
+        gpi::DrawImage(hps, kMargin, top - kIconSize, kIconSize, kIconSize, icon.data());
     LONG textX = kMargin + ((s->details.style & 0x00F0) ? kIconSize + kMargin : 0);
     LONG y = top - fi.ascender;
     for (const std::string& line : s->lines) {
@@ -150,9 +152,7 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     BoxState* s = Find(hwnd);
     if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
-    case WM_PAINT:
-        Paint(hwnd, s);
-        return 0;
+    case WM_PAINT: Paint(hwnd, s); return 0;
     case WM_CHAR: {
         USHORT fs = SHORT1FROMMP(mp1);
         if (fs & KC_KEYUP) return MRFROMLONG(1);
@@ -177,11 +177,8 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (InButton(s, mp1)) Dismiss(hwnd, MBID_OK);
         }
         return MRFROMLONG(1);
-    case WM_CLOSE:
-        Dismiss(hwnd, MBID_OK);
-        return 0;
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CLOSE: Dismiss(hwnd, MBID_OK); return 0;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -216,13 +213,16 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, ULONG styl
     // beyond that it is cut with "...".
     LONG captionWidth = std::min<LONG>(gpi::TextWidth(kFont, state.details.caption, true) + 24, screen.cx * 3 / 4);
     LONG cx = std::max<LONG>({kMargin * 2 + iconSpace + textWidth, captionWidth, kButtonWidth + 2 * kMargin, 240});
-    LONG textHeight = std::max<LONG>(static_cast<LONG>(state.lines.size()) * fi.lineHeight, (style & 0x00F0) ? kIconSize : 0);
+    LONG textHeight =
+        std::max<LONG>(static_cast<LONG>(state.lines.size()) * fi.lineHeight, (style & 0x00F0) ? kIconSize : 0);
     LONG cy = 2 + kTitleHeight + kMargin + textHeight + kMargin + kButtonHeight + kMargin;
     cx = std::min(cx, screen.cx);
-    state.button = RECTL{(cx - kButtonWidth) / 2, kMargin, (cx - kButtonWidth) / 2 + kButtonWidth, kMargin + kButtonHeight};
+    state.button =
+        RECTL{(cx - kButtonWidth) / 2, kMargin, (cx - kButtonWidth) / 2 + kButtonWidth, kMargin + kButtonHeight};
 
-    HWND box = WinCreateWindow(HWND_DESKTOP, kClass, state.details.caption.c_str(), 0, std::max<LONG>(0, (screen.cx - cx) / 2),
-                               std::max<LONG>(0, (screen.cy - cy) / 2), cx, cy, owner, HWND_TOP, 0, nullptr, nullptr);
+    HWND box =
+        WinCreateWindow(HWND_DESKTOP, kClass, state.details.caption.c_str(), 0, std::max<LONG>(0, (screen.cx - cx) / 2),
+                        std::max<LONG>(0, (screen.cy - cy) / 2), cx, cy, owner, HWND_TOP, 0, nullptr, nullptr);
     if (!box) return MBID_ERROR;
     {
         std::lock_guard<std::mutex> g(boxesLock);
@@ -261,7 +261,8 @@ ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, ULONG styl
         WinSetActiveWindow(HWND_DESKTOP, back);
         active = WinQueryActiveWindow(HWND_DESKTOP);
     }
-    if (active && active == back && previousFocus && WinIsWindow(0, previousFocus) && win::TopLevelOf(previousFocus) == back)
+    if (active && active == back && previousFocus && WinIsWindow(0, previousFocus) &&
+        win::TopLevelOf(previousFocus) == back)
         WinSetFocus(HWND_DESKTOP, previousFocus);
     if (quit) {
         // The thread is ending: leave WM_QUIT for the loop outside this one.

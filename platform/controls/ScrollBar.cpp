@@ -16,18 +16,18 @@ namespace {
 enum class Part { None, LineBack, LineForward, PageBack, PageForward, Thumb };
 
 struct ScrollBarState {
-    bool vertical = false;      // SBS_VERT
-    SHORT pos = 0;              // the slider position, within first..last
-    SHORT first = 0;            // the range
+    bool vertical = false;  // SBS_VERT
+    SHORT pos = 0;          // the slider position, within first..last
+    SHORT first = 0;        // the range
     SHORT last = 0;
-    USHORT visible = 0;         // thumb size: visible of total (0: a square thumb)
+    USHORT visible = 0;  // thumb size: visible of total (0: a square thumb)
     USHORT total = 0;
-    Part pressed = Part::None;  // the part held down with button 1
-    bool pressedInside = false; // the pointer is over the pressed arrow
-    LONG pointerAlong = 0;      // where the pointer is while a part is held
-    bool repeating = false;     // the repeat timer has passed its first delay
-    LONG grab = 0;              // thumb drag: pointer offset from the thumb's start
-    SHORT trackPos = 0;         // thumb drag: the position followed
+    Part pressed = Part::None;   // the part held down with button 1
+    bool pressedInside = false;  // the pointer is over the pressed arrow
+    LONG pointerAlong = 0;       // where the pointer is while a part is held
+    bool repeating = false;      // the repeat timer has passed its first delay
+    LONG grab = 0;               // thumb drag: pointer offset from the thumb's start
+    SHORT trackPos = 0;          // thumb drag: the position followed
 };
 
 ControlStateTable<ScrollBarState>& States() {
@@ -36,14 +36,14 @@ ControlStateTable<ScrollBarState>& States() {
 }
 
 struct Geometry {
-    LONG length = 0;       // along the bar
-    LONG breadth = 0;      // across it
-    LONG arrow = 0;        // length of each arrow button
-    LONG shaftStart = 0;   // along, first pixel of the shaft
-    LONG shaftLength = 0;  // between the arrows
-    bool hasThumb = false; // a range to show and room for a thumb
-    LONG thumbStart = 0;   // along, first pixel of the thumb
-    LONG thumbLength = 0;  // along
+    LONG length = 0;        // along the bar
+    LONG breadth = 0;       // across it
+    LONG arrow = 0;         // length of each arrow button
+    LONG shaftStart = 0;    // along, first pixel of the shaft
+    LONG shaftLength = 0;   // between the arrows
+    bool hasThumb = false;  // a range to show and room for a thumb
+    LONG thumbStart = 0;    // along, first pixel of the thumb
+    LONG thumbLength = 0;   // along
 };
 
 LONG ThumbLength(const ScrollBarState& s, LONG shaftLength, LONG breadth) {
@@ -182,8 +182,8 @@ void MouseMove(HWND hwnd, ScrollBarState& s, MPARAM mp1) {
         LONG travel = g.shaftLength - g.thumbLength;
         LONG offset = std::clamp<LONG>(along - s.grab - g.shaftStart, 0, std::max<LONG>(travel, 0));
         LONG span = static_cast<LONG>(s.last) - s.first;
-        SHORT pos = travel > 0 ? Clamp(s.first + (static_cast<long long>(offset) * span + travel / 2) / travel, s)
-                               : s.first;
+        SHORT pos =
+            travel > 0 ? Clamp(s.first + (static_cast<long long>(offset) * span + travel / 2) / travel, s) : s.first;
         if (pos != s.trackPos) {
             s.trackPos = pos;
             Invalidate(hwnd);
@@ -240,16 +240,10 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     std::shared_ptr<ScrollBarState> s = States().Find(hwnd);
     if (!s) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
-    case WM_DESTROY:
-        States().Remove(hwnd);
-        return 0;
-    case WM_PAINT:
-        Paint(hwnd, *s);
-        return 0;
+    case WM_DESTROY: States().Remove(hwnd); return 0;
+    case WM_PAINT: Paint(hwnd, *s); return 0;
     case WM_SIZE:
-    case WM_ENABLE:
-        Invalidate(hwnd);
-        return 0;
+    case WM_ENABLE: Invalidate(hwnd); return 0;
     case SBM_SETSCROLLBAR: {
         SHORT a = static_cast<SHORT>(SHORT1FROMMP(mp2)), b = static_cast<SHORT>(SHORT2FROMMP(mp2));
         s->first = std::min(a, b);
@@ -263,10 +257,8 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         s->pos = Clamp(static_cast<SHORT>(SHORT1FROMMP(mp1)), *s);
         Invalidate(hwnd);
         return MRFROMLONG(TRUE);
-    case SBM_QUERYPOS:
-        return MRFROMSHORT(static_cast<USHORT>(s->pos));
-    case SBM_QUERYRANGE:
-        return MRFROM2SHORT(static_cast<USHORT>(s->first), static_cast<USHORT>(s->last));
+    case SBM_QUERYPOS: return MRFROMSHORT(static_cast<USHORT>(s->pos));
+    case SBM_QUERYRANGE: return MRFROM2SHORT(static_cast<USHORT>(s->first), static_cast<USHORT>(s->last));
     case SBM_SETTHUMBSIZE:
         s->visible = SHORT1FROMMP(mp1);
         s->total = SHORT2FROMMP(mp1);
@@ -280,9 +272,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // The second press of a quick double click scrolls like the first.
         ButtonDown(hwnd, *s, mp1);
         return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE:
-        MouseMove(hwnd, *s, mp1);
-        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: MouseMove(hwnd, *s, mp1); return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
         // The thumb ends where it is let go, even when no motion came first.
         if (s->pressed == Part::Thumb) MouseMove(hwnd, *s, mp1);
@@ -294,8 +284,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -53,7 +53,9 @@ void StaticControl::Paint() {
     case SS_BKGNDFRAME:
     case SS_HALFTONEFRAME: {
         draw::Fill(hps, r, background);
-        LONG line = kind == SS_FGNDFRAME ? foreground : kind == SS_HALFTONEFRAME ? SYSCLR_BUTTONDARK : SYSCLR_WINDOWFRAME;
+        LONG line = kind == SS_FGNDFRAME       ? foreground
+                    : kind == SS_HALFTONEFRAME ? SYSCLR_BUTTONDARK
+                                               : SYSCLR_WINDOWFRAME;
         draw::Outline(hps, r, line);
         break;
     }

@@ -29,9 +29,9 @@ void Paint(HWND hwnd) {
 // A drag of the title bar moves its frame, following the pointer. One at
 // a time on a thread (the mouse is captured meanwhile).
 struct Drag {
-    HWND bar = 0;           // the title bar being dragged, 0 when none
-    POINTL pointer{0, 0};   // where the pointer was pressed, on the screen
-    POINTL origin{0, 0};    // where the frame was then
+    HWND bar = 0;          // the title bar being dragged, 0 when none
+    POINTL pointer{0, 0};  // where the pointer was pressed, on the screen
+    POINTL origin{0, 0};   // where the frame was then
 };
 thread_local Drag drag;
 
@@ -52,7 +52,8 @@ void FollowDrag(HWND hwnd) {
     POINTL now;
     WinQueryMsgPos(0, &now);
     HWND frame = WinQueryWindow(hwnd, QW_PARENT);
-    WinSetWindowPos(frame, 0, drag.origin.x + now.x - drag.pointer.x, drag.origin.y + now.y - drag.pointer.y, 0, 0, SWP_MOVE);
+    WinSetWindowPos(frame, 0, drag.origin.x + now.x - drag.pointer.x, drag.origin.y + now.y - drag.pointer.y, 0, 0,
+                    SWP_MOVE);
 }
 
 void EndDrag(HWND hwnd) {
@@ -68,24 +69,14 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the frame
         StartDrag(hwnd);
         return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE:
-        FollowDrag(hwnd);
-        return MRFROMLONG(TRUE);
-    case WM_BUTTON1UP:
-        EndDrag(hwnd);
-        return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: FollowDrag(hwnd); return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP: EndDrag(hwnd); return MRFROMLONG(TRUE);
     case WM_DESTROY:
         if (drag.bar == hwnd) drag.bar = 0;
         return 0;
-    case WM_CREATE:
-        draw::SetDefaultFont(hwnd);
-        return 0;
-    case WM_PAINT:
-        Paint(hwnd);
-        return 0;
-    case WM_SIZE:
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_CREATE: draw::SetDefaultFont(hwnd); return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_SIZE: WinInvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_BUTTON1DBLCLK: {
         EndDrag(hwnd);
         HWND frame = WinQueryWindow(hwnd, QW_PARENT);

@@ -80,7 +80,8 @@ public:
     virtual SIZEL ScreenSize() = 0;
     // windowId is the top-level window's handle. popup: a pulldown menu or
     // other window that must stay on top and take no focus.
-    virtual void CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup, const std::string& utf8Title) = 0;
+    virtual void CreateNativeWindow(ULONG windowId, const RECTL& screenRect, bool popup,
+                                    const std::string& utf8Title) = 0;
     virtual void DestroyNativeWindow(ULONG windowId) = 0;
     virtual void SetNativeRect(ULONG windowId, const RECTL& screenRect) = 0;
     virtual void ShowNativeWindow(ULONG windowId, bool show) = 0;
@@ -98,7 +99,9 @@ public:
     virtual void RestoreNativeWindow(ULONG windowId) { (void)windowId; }
     // The window belongs to ownerId's window (0: to none) and stays above
     // it; dialog: it is a dialog or message box.
-    virtual void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) { (void)windowId, (void)ownerId, (void)dialog; }
+    virtual void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) {
+        (void)windowId, (void)ownerId, (void)dialog;
+    }
     // The layer's z-order of its top-level windows, top first. A desktop
     // without a window manager is stacked this way; with one, the owners
     // given by SetNativeOwner keep each window above its owner.

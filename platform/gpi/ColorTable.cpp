@@ -124,4 +124,6 @@ LONG NearestColorIndex(uint32_t rgb) {
 
 ULONG GpiQueryRGBColor(HPS, ULONG, LONG colorIndex) { return gpi::ColorToRgb(colorIndex); }
 
-LONG GpiQueryColorIndex(HPS, ULONG, LONG rgb) { return gpi::NearestColorIndex(static_cast<uint32_t>(rgb) & 0x00FFFFFFu); }
+LONG GpiQueryColorIndex(HPS, ULONG, LONG rgb) {
+    return gpi::NearestColorIndex(static_cast<uint32_t>(rgb) & 0x00FFFFFFu);
+}

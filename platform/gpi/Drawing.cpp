@@ -32,9 +32,9 @@ public:
     }
 
 private:
-    PresentationSpace& ps_;      // the space whose clips are narrowed
-    std::vector<Box> clips_;     // its clips before
-    Box bounds_;                 // and their bounds
+    PresentationSpace& ps_;   // the space whose clips are narrowed
+    std::vector<Box> clips_;  // its clips before
+    Box bounds_;              // and their bounds
 };
 
 // Draws the shown lines of a formatted text, each character's glyph (a tab
@@ -89,9 +89,11 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, PRECTL rect, LONG foreColor, LO
     const gpi::FontPixelMetrics& m = font->Metrics();
     if (flags & DT_TEXTATTRS) foreColor = ps->charColor, backColor = ps->charBackColor;
 
-    const std::vector<gpi::TextChar> chars = gpi::DecodeFormatted(std::string_view(text, length), (flags & DT_MNEMONIC) != 0);
+    const std::vector<gpi::TextChar> chars =
+        gpi::DecodeFormatted(std::string_view(text, length), (flags & DT_MNEMONIC) != 0);
     auto advance = [&](char32_t c) { return font->CharGlyph(c == '\t' ? char32_t{' '} : c).advance; };
-    const std::vector<gpi::TextLine> lines = gpi::BreakLines(chars, advance, rect->xRight - rect->xLeft, (flags & DT_WORDBREAK) != 0);
+    const std::vector<gpi::TextLine> lines =
+        gpi::BreakLines(chars, advance, rect->xRight - rect->xLeft, (flags & DT_WORDBREAK) != 0);
     const LONG lineHeight = m.ascender + m.descender + ((flags & DT_EXTERNALLEADING) ? m.externalLeading : 0);
     const gpi::TextBlock block = gpi::PlaceLines(lines, lineHeight, *rect, flags);
 
@@ -100,7 +102,8 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, PRECTL rect, LONG foreColor, LO
         return block.drawn;
     }
     if (flags & DT_ERASERECT) FillWindowRect(*ps, *rect, gpi::BackgroundRgb(backColor));
-    DrawLines(*ps, *font, chars, lines, block, *rect, gpi::ForegroundRgb(foreColor), (flags & DT_HALFTONE) ? 110 : 255, flags);
+    DrawLines(*ps, *font, chars, lines, block, *rect, gpi::ForegroundRgb(foreColor), (flags & DT_HALFTONE) ? 110 : 255,
+              flags);
     return block.drawn;
 }
 

@@ -81,7 +81,8 @@ std::unique_ptr<Font> Font::Open(FT_Library library, std::mutex* libraryLock, co
     const std::string style = face->style_name ? face->style_name : "";
     font->faceName_ = font->family_;
     static const char* const kPlain[] = {"Regular", "Book", "Medium", "Roman", "Normal", ""};
-    if (std::find_if(std::begin(kPlain), std::end(kPlain), [&](const char* s) { return style == s; }) == std::end(kPlain))
+    if (std::find_if(std::begin(kPlain), std::end(kPlain), [&](const char* s) { return style == s; }) ==
+        std::end(kPlain))
         font->faceName_ += " " + style;
     font->bold_ = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     font->italic_ = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
@@ -103,7 +104,8 @@ std::unique_ptr<Font> Font::Open(FT_Library library, std::mutex* libraryLock, co
         font->bitmapStrike_ = true;
         // A strike's cell is its nominal width; max_advance counts the few
         // glyphs that stick out and would break the grid.
-        if (font->fixedPitch_ || face->available_sizes[best].width > 0) font->cellWidth_ = face->available_sizes[best].width;
+        if (font->fixedPitch_ || face->available_sizes[best].width > 0)
+            font->cellWidth_ = face->available_sizes[best].width;
         font->emPixels_ = face->size->metrics.y_ppem;
         // Embolden by overstriking; a slant of a bitmap is not attempted.
         font->synthBold_ = synthBold;
@@ -180,7 +182,8 @@ void Font::ComputeMetrics(const FontSize& size) {
         if (size.lineHeight > 0) m.descender = std::max<LONG>(0, size.lineHeight - m.ascender);
         m.emHeight = static_cast<LONG>(std::lround(emPixels_));
         m.emWidth = m.emHeight;
-        m.externalLeading = std::max<LONG>(0, static_cast<LONG>(std::lround(face_->height * scale)) - (m.ascender + m.descender));
+        m.externalLeading =
+            std::max<LONG>(0, static_cast<LONG>(std::lround(face_->height * scale)) - (m.ascender + m.descender));
         auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         if (fixedPitch_) {
             m.aveCharWidth = RenderLocked('0').advance;
@@ -192,7 +195,8 @@ void Font::ComputeMetrics(const FontSize& size) {
             m.aveCharWidth = (sum + 13) / 26;
         }
         m.aveCharWidth = std::max<LONG>(1, m.aveCharWidth);
-        m.maxCharInc = fixedPitch_ ? m.aveCharWidth : std::max<LONG>(m.aveCharWidth, CeilPixels(face_->max_advance_width * scale));
+        m.maxCharInc =
+            fixedPitch_ ? m.aveCharWidth : std::max<LONG>(m.aveCharWidth, CeilPixels(face_->max_advance_width * scale));
         m.underscoreSize = std::max<LONG>(1, static_cast<LONG>(std::lround(face_->underline_thickness * scale)));
         m.underscorePosition = std::max<LONG>(1, static_cast<LONG>(std::lround(-face_->underline_position * scale)));
         if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0) {
@@ -242,7 +246,8 @@ const Glyph& Font::RenderLocked(char32_t ch) {
         // The advance stands even when the shape cannot be drawn: the text
         // keeps its layout with a gap.
         glyph->advance = static_cast<LONG>(std::clamp<FT_Pos>((slot->advance.x + 32) >> 6, 0, kMaxGlyphPixels));
-        const bool rendered = slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
+        const bool rendered =
+            slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0;
         const FT_Bitmap& bm = slot->bitmap;
         if (rendered && slot->format == FT_GLYPH_FORMAT_BITMAP && Readable(bm)) {
             glyph->left = slot->bitmap_left;
@@ -306,7 +311,7 @@ void Font::FillFontMetrics(FONTMETRICS& fm) const {
     fm.sNominalPointSize = ToShort(static_cast<LONG>(std::lround(emPixels_ * 72.0 / 96.0 * 10)));
     fm.sMinimumPointSize = bitmapStrike_ ? fm.sNominalPointSize : 10;
     fm.sMaximumPointSize = bitmapStrike_ ? fm.sNominalPointSize : 7200;
-    fm.fsType = fixedPitch_ ? 0x0001 : 0;  // fixed pitch
+    fm.fsType = fixedPitch_ ? 0x0001 : 0;    // fixed pitch
     fm.fsDefn = bitmapStrike_ ? 0 : 0x0001;  // outline
     fm.fsSelection = static_cast<USHORT>((italic_ ? FATTR_SEL_ITALIC : 0) | (bold_ ? FATTR_SEL_BOLD : 0));
     auto scaled = [&](int units) {

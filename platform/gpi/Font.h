@@ -44,26 +44,26 @@ constexpr LONG kMaxFontPixels = 512;
 
 // How big a font is asked to be.
 struct FontSize {
-    double emPixels = 0;        // the em in pixels (from a point size); used when lineHeight is 0
-    LONG lineHeight = 0;        // ascender + descender in pixels (FATTRS lMaxBaselineExt)
-    LONG aveCharWidth = 0;      // for choosing a bitmap strike; 0 = any
+    double emPixels = 0;    // the em in pixels (from a point size); used when lineHeight is 0
+    LONG lineHeight = 0;    // ascender + descender in pixels (FATTRS lMaxBaselineExt)
+    LONG aveCharWidth = 0;  // for choosing a bitmap strike; 0 = any
 };
 
 // Metrics in whole pixels, as the API reports them.
 struct FontPixelMetrics {
-    LONG ascender = 0;          // above the baseline
-    LONG descender = 0;         // below the baseline, positive
-    LONG externalLeading = 0;   // recommended space between lines
-    LONG emHeight = 0;          // the em square
-    LONG emWidth = 0;           // the em square's width
-    LONG aveCharWidth = 0;      // average advance
-    LONG maxCharInc = 0;        // largest advance
-    LONG xHeight = 0;           // height of the lower-case x
-    LONG lowerCaseAscent = 0;   // height of the lower-case d
-    LONG lowerCaseDescent = 0;  // depth of the lower-case p
-    LONG underscoreSize = 1;    // thickness of an underline
+    LONG ascender = 0;            // above the baseline
+    LONG descender = 0;           // below the baseline, positive
+    LONG externalLeading = 0;     // recommended space between lines
+    LONG emHeight = 0;            // the em square
+    LONG emWidth = 0;             // the em square's width
+    LONG aveCharWidth = 0;        // average advance
+    LONG maxCharInc = 0;          // largest advance
+    LONG xHeight = 0;             // height of the lower-case x
+    LONG lowerCaseAscent = 0;     // height of the lower-case d
+    LONG lowerCaseDescent = 0;    // depth of the lower-case p
+    LONG underscoreSize = 1;      // thickness of an underline
     LONG underscorePosition = 1;  // rows below the baseline where the underline starts
-    LONG strikeoutSize = 1;     // thickness of a strikeout line
+    LONG strikeoutSize = 1;       // thickness of a strikeout line
     LONG strikeoutPosition = 0;   // rows above the baseline
 };
 
@@ -116,31 +116,31 @@ private:
     const Glyph& RenderLocked(char32_t ch);
     void ComputeMetrics(const FontSize& size);
 
-    FT_Face face_ = nullptr;                      // the FreeType face, set to the chosen size
-    std::mutex* libraryLock_ = nullptr;           // the library's lock, for closing the face
-    std::mutex mutex_;                            // guards face_ and glyphs_
+    FT_Face face_ = nullptr;                                       // the FreeType face, set to the chosen size
+    std::mutex* libraryLock_ = nullptr;                            // the library's lock, for closing the face
+    std::mutex mutex_;                                             // guards face_ and glyphs_
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // every glyph rendered so far
     std::array<std::atomic<const Glyph*>, 256> byteGlyphs_{};      // code page 850 glyphs, once rendered
-    FontPixelMetrics metrics_;                    // whole-pixel metrics at this size
-    std::string family_;                          // family name from the face
-    std::string faceName_;                        // family plus style
-    bool bitmapStrike_ = false;                   // drawn from an embedded bitmap strike
-    bool fixedPitch_ = false;                     // every glyph has the same advance
-    bool bold_ = false;                           // bold, real or synthesised
-    bool italic_ = false;                         // italic or oblique, real or synthesised
-    bool synthBold_ = false;                      // embolden every glyph
-    bool synthItalic_ = false;                    // slant every glyph
-    LONG cellWidth_ = 0;                          // advance of every glyph of a fixed-pitch strike
-    LONG matchNumber_ = 0;                        // this font's number in the process
-    double emPixels_ = 0;                         // the em size actually set
+    FontPixelMetrics metrics_;                                     // whole-pixel metrics at this size
+    std::string family_;                                           // family name from the face
+    std::string faceName_;                                         // family plus style
+    bool bitmapStrike_ = false;                                    // drawn from an embedded bitmap strike
+    bool fixedPitch_ = false;                                      // every glyph has the same advance
+    bool bold_ = false;                                            // bold, real or synthesised
+    bool italic_ = false;                                          // italic or oblique, real or synthesised
+    bool synthBold_ = false;                                       // embolden every glyph
+    bool synthItalic_ = false;                                     // slant every glyph
+    LONG cellWidth_ = 0;                                           // advance of every glyph of a fixed-pitch strike
+    LONG matchNumber_ = 0;                                         // this font's number in the process
+    double emPixels_ = 0;                                          // the em size actually set
     struct Os2Fields {
         int weightClass = 400, widthClass = 5, familyClass = 0;
         int subXSize = 0, subYSize = 0, subXOffset = 0, subYOffset = 0;
         int supXSize = 0, supYSize = 0, supXOffset = 0, supYOffset = 0;
         uint8_t panose[10] = {};
-    } os2Fields_;                                 // OS/2 table values, in font units
-    int unitsPerEm_ = 0;                          // font units per em (0 for a bitmap-only face)
-    std::atomic<size_t> bytes_{0};                // Bytes(): the face's estimate plus every glyph's
+    } os2Fields_;                   // OS/2 table values, in font units
+    int unitsPerEm_ = 0;            // font units per em (0 for a bitmap-only face)
+    std::atomic<size_t> bytes_{0};  // Bytes(): the face's estimate plus every glyph's
 };
 
 }  // namespace gpi

@@ -4,11 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace gpi {
 
@@ -18,9 +18,9 @@ namespace {
 // best first. substitute is used when none of them is installed; the
 // request then counts as not matched.
 struct Alias {
-    const char* name;                    // lower case
-    std::vector<const char*> families;   // candidates, best first
-    const char* substitute;              // when no candidate is installed
+    const char* name;                   // lower case
+    std::vector<const char*> families;  // candidates, best first
+    const char* substitute;             // when no candidate is installed
 };
 
 const std::vector<Alias>& Aliases() {
@@ -228,15 +228,15 @@ FontCache::Resolved FontCache::ResolveLocked(const std::string& face, bool bold,
 }
 
 std::shared_ptr<Font> FontCache::OpenLocked(const Resolved& resolved, const FontSize& size, std::string& key) {
-    key = resolved.file + "#" + std::to_string(resolved.index) + "|" + SizeKey(size) + (resolved.synthBold ? "|B" : "|-") +
-          (resolved.synthItalic ? "I" : "-");
+    key = resolved.file + "#" + std::to_string(resolved.index) + "|" + SizeKey(size) +
+          (resolved.synthBold ? "|B" : "|-") + (resolved.synthItalic ? "I" : "-");
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         it->second.lastUse = useClock_;
         return it->second.font;
     }
     if (!library_) return nullptr;
-    std::shared_ptr<Font> font =
-        Font::Open(library_, &libraryLock_, resolved.file, resolved.index, size, resolved.synthBold, resolved.synthItalic);
+    std::shared_ptr<Font> font = Font::Open(library_, &libraryLock_, resolved.file, resolved.index, size,
+                                            resolved.synthBold, resolved.synthItalic);
     if (font) fonts_[key] = {font, useClock_};
     return font;
 }
@@ -265,7 +265,8 @@ void FontCache::TrimLocked(const Font* keep) {
 FontMatch FontCache::Find(const FontRequest& request) {
     FontRequest req = request;
     req.size = ClampSize(req.size);
-    const std::string key = Lower(Tidy(req.face)) + (req.bold ? "|b" : "|-") + (req.italic ? "i" : "-") + "|" + SizeKey(req.size);
+    const std::string key =
+        Lower(Tidy(req.face)) + (req.bold ? "|b" : "|-") + (req.italic ? "i" : "-") + "|" + SizeKey(req.size);
     std::lock_guard<std::mutex> lock(mutex_);
     ++useClock_;
     FontMatch match;

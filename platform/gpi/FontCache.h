@@ -45,7 +45,7 @@ struct FontRequest {
 
 struct FontMatch {
     std::shared_ptr<Font> font;  // null only when no font at all can be opened
-    bool exact = false;    // the face asked for was found (not substituted)
+    bool exact = false;          // the face asked for was found (not substituted)
 };
 
 // The default size: 10 points at 96 dots per inch.
@@ -81,10 +81,10 @@ private:
     ~FontCache() = delete;
 
     struct Resolved {
-        bool found = false;      // an installed face for the name
-        std::string file;        // its font file
-        int index = 0;           // the face in the file
-        bool synthBold = false;  // the installed face is not bold, the request is
+        bool found = false;        // an installed face for the name
+        std::string file;          // its font file
+        int index = 0;             // the face in the file
+        bool synthBold = false;    // the installed face is not bold, the request is
         bool synthItalic = false;  // the installed face is upright, the request is not
     };
     // Both run under mutex_.
@@ -100,18 +100,18 @@ private:
         uint64_t lastUse = 0;  // useClock_ at the last request that found it
     };
     struct Answer {
-        std::string fontKey;   // the entry of fonts_ it names; "" when there was none
-        bool exact = false;    // FontMatch::exact
+        std::string fontKey;  // the entry of fonts_ it names; "" when there was none
+        bool exact = false;   // FontMatch::exact
     };
 
-    FT_Library library_ = nullptr;  // the one FreeType library of the process
-    std::mutex libraryLock_;        // FreeType's library state (opening and closing faces)
-    std::mutex mutex_;              // guards everything below and every fontconfig call
-    _FcConfig* config_ = nullptr;   // fontconfig's configuration, loaded once
-    std::map<std::string, Resolved> resolved_;            // (face, bold, italic) -> installed face
-    std::map<std::string, Answer> byRequest_;             // (face, style, size) -> the font's key
-    std::map<std::string, Cached> fonts_;                 // (file, index, size, synthesis) -> font
-    uint64_t useClock_ = 0;                               // counts requests, for least recent use
+    FT_Library library_ = nullptr;              // the one FreeType library of the process
+    std::mutex libraryLock_;                    // FreeType's library state (opening and closing faces)
+    std::mutex mutex_;                          // guards everything below and every fontconfig call
+    _FcConfig* config_ = nullptr;               // fontconfig's configuration, loaded once
+    std::map<std::string, Resolved> resolved_;  // (face, bold, italic) -> installed face
+    std::map<std::string, Answer> byRequest_;   // (face, style, size) -> the font's key
+    std::map<std::string, Cached> fonts_;       // (file, index, size, synthesis) -> font
+    uint64_t useClock_ = 0;                     // counts requests, for least recent use
 };
 
 }  // namespace gpi

@@ -21,7 +21,8 @@ std::vector<TextChar> DecodeFormatted(std::string_view source, bool mnemonics) {
     ends.reserve(decoded.size());
     if (utf8) {
         for (size_t i = 0; i < source.size(); ++i)
-            if (i + 1 == source.size() || (static_cast<unsigned char>(source[i + 1]) & 0xC0) != 0x80) ends.push_back(i + 1);
+            if (i + 1 == source.size() || (static_cast<unsigned char>(source[i + 1]) & 0xC0) != 0x80)
+                ends.push_back(i + 1);
     } else {
         for (size_t i = 0; i < source.size(); ++i) ends.push_back(i + 1);
     }
@@ -96,7 +97,8 @@ TextBlock PlaceLines(const std::vector<TextLine>& lines, LONG lineHeight, const 
     const LONG boxHeight = rect.yTop - rect.yBottom;
     block.shown = lines.size();
     if (lineHeight > 0 && lines.size() > 1)
-        block.shown = std::clamp<size_t>(static_cast<size_t>(std::max<LONG>(0, boxHeight) / lineHeight), 1, lines.size());
+        block.shown =
+            std::clamp<size_t>(static_cast<size_t>(std::max<LONG>(0, boxHeight) / lineHeight), 1, lines.size());
     block.height = static_cast<LONG>(block.shown) * lineHeight;
     block.top = rect.yTop;
     if (flags & DT_VCENTER) {

@@ -17,17 +17,17 @@ namespace gpi {
 
 // One character of a formatted text.
 struct TextChar {
-    char32_t ch;     // the character
-    bool mnemonic;   // underlined: it followed a "~"
-    size_t source;   // index of the byte after it in the source text
+    char32_t ch;    // the character
+    bool mnemonic;  // underlined: it followed a "~"
+    size_t source;  // index of the byte after it in the source text
 };
 
 // A line of a formatted text.
 struct TextLine {
-    size_t begin = 0;            // first character
-    size_t end = 0;              // one past the last drawn character
-    size_t consumed = 0;         // source bytes used up to and including the line break
-    LONG width = 0;              // advance of the drawn characters
+    size_t begin = 0;     // first character
+    size_t end = 0;       // one past the last drawn character
+    size_t consumed = 0;  // source bytes used up to and including the line break
+    LONG width = 0;       // advance of the drawn characters
 };
 
 // The characters of a window text: UTF-8 when it is valid UTF-8 (file
@@ -46,11 +46,11 @@ std::vector<TextLine> BreakLines(const std::vector<TextChar>& chars, const std::
 
 // Where the lines stand in the rectangle.
 struct TextBlock {
-    size_t shown = 0;   // lines drawn: as many as fit, and always the first
-    LONG top = 0;       // top of the first line
+    size_t shown = 0;     // lines drawn: as many as fit, and always the first
+    LONG top = 0;         // top of the first line
     LONG lineHeight = 0;  // ascender + descender (+ external leading with DT_EXTERNALLEADING)
-    LONG height = 0;    // shown lines times the line height
-    LONG drawn = 0;     // source bytes used by the shown lines (WinDrawText's result)
+    LONG height = 0;      // shown lines times the line height
+    LONG drawn = 0;       // source bytes used by the shown lines (WinDrawText's result)
 };
 // Vertical placement by DT_TOP (the default), DT_VCENTER or DT_BOTTOM.
 TextBlock PlaceLines(const std::vector<TextLine>& lines, LONG lineHeight, const RECTL& rect, ULONG flags);

@@ -87,9 +87,9 @@ LONG NearestColorIndex(uint32_t rgb);
 // Fonts for controls, by "points.Face Name" ("8.Helvetica", "12.Tms Rmn
 // Bold Italic"): the legacy face names are mapped to installed families.
 struct FontInfo {
-    LONG ascender;      // pixels above the baseline
-    LONG descender;     // pixels below (positive)
-    LONG lineHeight;    // ascender + descender + external leading
+    LONG ascender;    // pixels above the baseline
+    LONG descender;   // pixels below (positive)
+    LONG lineHeight;  // ascender + descender + external leading
     LONG aveCharWidth;
     LONG maxCharInc;
 };

@@ -125,7 +125,8 @@ BOOL GpiQueryFontMetrics(HPS hps, LONG size, FONTMETRICS* metrics) {
     FONTMETRICS fm;
     font->FillFontMetrics(fm);
     if (const gpi::LogicalFont* lf = ps->CurrentLogicalFont()) {
-        fm.fsSelection |= static_cast<USHORT>((lf->underscore ? FATTR_SEL_UNDERSCORE : 0) | (lf->strikeout ? FATTR_SEL_STRIKEOUT : 0));
+        fm.fsSelection |= static_cast<USHORT>((lf->underscore ? FATTR_SEL_UNDERSCORE : 0) |
+                                              (lf->strikeout ? FATTR_SEL_STRIKEOUT : 0));
         if (lf->utf8) fm.usCodePage = gpi::kCodePageUtf8;
     }
     std::memcpy(metrics, &fm, std::min<size_t>(static_cast<size_t>(size), sizeof fm));
@@ -177,15 +178,14 @@ LONG GpiCharString(HPS hps, LONG count, PCSZ bytes) {
     const bool overpaint = ps->charBackMix == BM_OVERPAINT;
     const bool glyphs = ps->charMix != FM_LEAVEALONE;
     const LONG advance =
-        Utf8Font(*ps)
-            ? gpi::DrawChars(
-                  *ps, *font, ps->position.x, ps->position.y, RunChars(text),
-                  [font](const gpi::RunChar& c) -> const gpi::Glyph& { return ViewGlyph(*font, c); }, fg,
-                  overpaint ? &bg : nullptr, glyphs)
-            : gpi::DrawChars(
-                  *ps, *font, ps->position.x, ps->position.y, text,
-                  [font](char c) -> const gpi::Glyph& { return font->ByteGlyph(static_cast<uint8_t>(c)); }, fg,
-                  overpaint ? &bg : nullptr, glyphs);
+        Utf8Font(*ps) ? gpi::DrawChars(
+                            *ps, *font, ps->position.x, ps->position.y, RunChars(text),
+                            [font](const gpi::RunChar& c) -> const gpi::Glyph& { return ViewGlyph(*font, c); }, fg,
+                            overpaint ? &bg : nullptr, glyphs)
+                      : gpi::DrawChars(
+                            *ps, *font, ps->position.x, ps->position.y, text,
+                            [font](char c) -> const gpi::Glyph& { return font->ByteGlyph(static_cast<uint8_t>(c)); },
+                            fg, overpaint ? &bg : nullptr, glyphs);
     if (glyphs) DrawFontLines(*ps, *font, ps->CurrentLogicalFont(), ps->position.x, ps->position.y, advance, fg);
     ps->position.x += advance;
     return GPI_OK;

@@ -77,7 +77,8 @@ void Subtract(const Box& a, const Box& b, std::vector<Box>& out) {
 
 }  // namespace
 
-PresentationSpace::PresentationSpace(Surface* s, POINTL o, const std::vector<RECTL>& clip, const std::string& defaultFontName)
+PresentationSpace::PresentationSpace(Surface* s, POINTL o, const std::vector<RECTL>& clip,
+                                     const std::string& defaultFontName)
     : surface(s), origin(o), defaultRequest(FontCache::ParseNameSize(defaultFontName)) {
     SetClip(o, clip);
 }

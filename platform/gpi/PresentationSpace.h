@@ -17,10 +17,10 @@ namespace gpi {
 
 struct LogicalFont {
     std::shared_ptr<Font> font;  // the font matched for the attributes (kept open while it is set)
-    bool matched = false;     // the face asked for was found
-    bool underscore = false;  // FATTR_SEL_UNDERSCORE: characters are underlined
-    bool strikeout = false;   // FATTR_SEL_STRIKEOUT: characters are struck through
-    bool utf8 = false;        // code page 1208: the bytes are UTF-8, else code page 850
+    bool matched = false;        // the face asked for was found
+    bool underscore = false;     // FATTR_SEL_UNDERSCORE: characters are underlined
+    bool strikeout = false;      // FATTR_SEL_STRIKEOUT: characters are struck through
+    bool utf8 = false;           // code page 1208: the bytes are UTF-8, else code page 850
 };
 
 // Colours are kept as the caller gave them (indices, or RGB values with

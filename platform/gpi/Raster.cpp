@@ -58,7 +58,8 @@ void Raster::Fill(const Box& box, uint32_t rgb) {
     for (const Box& clip : clips_) {
         const Box b = Intersect(box, clip);
         if (b.Empty()) continue;
-        for (LONG y = b.y0; y < b.y1; ++y) FillPixels(pixels + static_cast<ptrdiff_t>(y) * width + b.x0, b.x1 - b.x0, rgb);
+        for (LONG y = b.y0; y < b.y1; ++y)
+            FillPixels(pixels + static_cast<ptrdiff_t>(y) * width + b.x0, b.x1 - b.x0, rgb);
     }
 }
 

@@ -65,7 +65,7 @@ private:
 // Blends rgb over dst with coverage a (0-255).
 inline uint32_t Blend(uint32_t dst, uint32_t rgb, uint32_t a) {
     const uint32_t inv = 255 - a;
-    const uint32_t rb = ((rgb & 0xFF00FF) * a + (dst & 0xFF00FF) * inv + 0x800080) ;
+    const uint32_t rb = ((rgb & 0xFF00FF) * a + (dst & 0xFF00FF) * inv + 0x800080);
     const uint32_t g = ((rgb & 0x00FF00) * a + (dst & 0x00FF00) * inv + 0x008000);
     // Division by 255 as (v + (v >> 8)) >> 8, per channel.
     const uint32_t rbq = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;

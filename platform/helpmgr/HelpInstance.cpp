@@ -153,7 +153,8 @@ MRESULT HelpInstance::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (HWNDFROMMP(mp1) == frame_) Disassociate();
         return 0;
     case HMI_QUERYWINDOW:
-        if (auto* info = static_cast<HelpWindowInfo*>(PVOIDFROMMP(mp1))) *info = window_ ? window_->Info() : HelpWindowInfo{};
+        if (auto* info = static_cast<HelpWindowInfo*>(PVOIDFROMMP(mp1)))
+            *info = window_ ? window_->Info() : HelpWindowInfo{};
         return MRFROMLONG(TRUE);
     case HMI_ASSOCIATE: return MRFROMLONG(Associate(HWNDFROMMP(mp1)) ? TRUE : FALSE);
     default: return WinDefWindowProc(hwnd_, msg, mp1, mp2);
@@ -231,15 +232,17 @@ ULONG HelpInstance::KeysHelp() {
 
 void HelpInstance::ContextHelp(USHORT id, bool fromMenu) {
     if (!frame_) return;
-    const HELPSUBTABLEDEF* sub = entry_ && entry_->idSubTable ? WinQueryHelpSubTableResource(tableModule_, entry_->idSubTable) : nullptr;
+    const HELPSUBTABLEDEF* sub =
+        entry_ && entry_->idSubTable ? WinQueryHelpSubTableResource(tableModule_, entry_->idSubTable) : nullptr;
     if (USHORT panel = id ? SubtablePanel(sub, id) : 0) {
         DisplayPanel(panel);
         return;
     }
     HWND client = FrameClient();
-    MRESULT handled = client ? WinSendMsg(client, HM_HELPSUBITEM_NOT_FOUND, MPFROMSHORT(fromMenu ? HLPM_MENU : HLPM_WINDOW),
-                                          MPFROM2SHORT(entry_->idAppWindow, id))
-                             : nullptr;
+    MRESULT handled =
+        client ? WinSendMsg(client, HM_HELPSUBITEM_NOT_FOUND, MPFROMSHORT(fromMenu ? HLPM_MENU : HLPM_WINDOW),
+                            MPFROM2SHORT(entry_->idAppWindow, id))
+               : nullptr;
     if (!handled) ExtendedHelp();
 }
 

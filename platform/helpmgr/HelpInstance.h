@@ -52,15 +52,15 @@ private:
     HWND FrameClient() const;
     HelpWindow& Window();
 
-    HWND hwnd_;                               // the instance's object window
-    HelpLibrary library_;                     // the panels and the index
-    HMODULE tableModule_ = 0;                 // where the help tables are
-    const HELPTABLEDEF* table_ = nullptr;     // the help table, or null when none was named
-    std::string windowTitle_;                 // pszHelpWindowTitle
-    bool showPanelId_ = false;                // fShowPanelId
-    HWND frame_ = 0;                          // the associated frame, or 0
-    const HELPTABLEENTRY* entry_ = nullptr;   // the table's entry for the frame
-    std::unique_ptr<HelpWindow> window_;      // made on first use
+    HWND hwnd_;                              // the instance's object window
+    HelpLibrary library_;                    // the panels and the index
+    HMODULE tableModule_ = 0;                // where the help tables are
+    const HELPTABLEDEF* table_ = nullptr;    // the help table, or null when none was named
+    std::string windowTitle_;                // pszHelpWindowTitle
+    bool showPanelId_ = false;               // fShowPanelId
+    HWND frame_ = 0;                         // the associated frame, or 0
+    const HELPTABLEENTRY* entry_ = nullptr;  // the table's entry for the frame
+    std::unique_ptr<HelpWindow> window_;     // made on first use
 };
 
 }  // namespace helpmgr

@@ -129,13 +129,19 @@ private:
         } else if (word == ".panel") {
             StartPanel(rest);
         } else if (word == ".usinghelp") {
-            if (result_.panels.empty()) Fail(".usinghelp before the first .panel");
-            else if (result_.usingHelp >= 0) Fail("a second .usinghelp");
-            else result_.usingHelp = static_cast<LONG>(result_.panels.size() - 1);
+            if (result_.panels.empty())
+                Fail(".usinghelp before the first .panel");
+            else if (result_.usingHelp >= 0)
+                Fail("a second .usinghelp");
+            else
+                result_.usingHelp = static_cast<LONG>(result_.panels.size() - 1);
         } else if (word == ".index") {
-            if (result_.panels.empty()) Fail(".index before the first .panel");
-            else if (rest.empty()) Fail(".index needs its text");
-            else result_.index.push_back(IndexEntry{rest, result_.panels.back().id});
+            if (result_.panels.empty())
+                Fail(".index before the first .panel");
+            else if (rest.empty())
+                Fail(".index needs its text");
+            else
+                result_.index.push_back(IndexEntry{rest, result_.panels.back().id});
         } else {
             Fail("unknown directive " + word);
         }

@@ -31,14 +31,14 @@ struct TextSpan {
 };
 
 struct Paragraph {
-    bool bullet = false;           // a list item
-    std::vector<TextSpan> spans;   // in reading order
+    bool bullet = false;          // a list item
+    std::vector<TextSpan> spans;  // in reading order
 };
 
 struct Panel {
-    USHORT id = 0;                       // its resource id
-    std::string title;                   // shown above the text
-    std::vector<Paragraph> paragraphs;   // the text
+    USHORT id = 0;                      // its resource id
+    std::string title;                  // shown above the text
+    std::vector<Paragraph> paragraphs;  // the text
 };
 
 struct IndexEntry {
@@ -65,10 +65,10 @@ public:
     const std::string& Title() const { return title_; }
 
 private:
-    std::string title_;                // .title
-    std::vector<Panel> panels_;        // in the library's order
-    std::vector<IndexEntry> index_;    // sorted
-    LONG usingHelp_ = -1;              // position in panels_ of the .usinghelp panel
+    std::string title_;              // .title
+    std::vector<Panel> panels_;      // in the library's order
+    std::vector<IndexEntry> index_;  // sorted
+    LONG usingHelp_ = -1;            // position in panels_ of the .usinghelp panel
 };
 
 }  // namespace helpmgr

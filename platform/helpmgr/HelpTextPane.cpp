@@ -60,15 +60,9 @@ MRESULT HelpTextPane::Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT HelpTextPane::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_SIZE:
-        Relayout();
-        return 0;
-    case WM_VSCROLL:
-        ScrollCommand(SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2)));
-        return 0;
+    case WM_PAINT: Paint(); return 0;
+    case WM_SIZE: Relayout(); return 0;
+    case WM_VSCROLL: ScrollCommand(SHORT2FROMMP(mp2), static_cast<SHORT>(SHORT1FROMMP(mp2))); return 0;
     case WM_CHAR: {
         USHORT flags = SHORT1FROMMP(mp1);
         USHORT vk = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
@@ -100,8 +94,7 @@ MRESULT HelpTextPane::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         ScrollTo(topRow_ - lines * kWheelLines);
         return MRFROMLONG(TRUE);
     }
-    default:
-        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    default: return WinDefWindowProc(hwnd_, msg, mp1, mp2);
     }
 }
 

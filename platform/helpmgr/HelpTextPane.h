@@ -58,17 +58,17 @@ private:
     LONG MaxRow() const;
     void UpdateScrollBar();
 
-    HWND hwnd_ = 0;               // the pane's window
-    HWND scrollBar_ = 0;          // its vertical scroll bar, a sibling
+    HWND hwnd_ = 0;                 // the pane's window
+    HWND scrollBar_ = 0;            // its vertical scroll bar, a sibling
     const Panel* panel_ = nullptr;  // what it shows, or nothing
-    PanelLayout layout_;          // the panel broken into lines at the pane's width
-    LONG layoutWidth_ = -1;       // the width the layout was made for
-    LONG lineHeight_ = 16;        // pixels a line, from the font
-    LONG ascender_ = 12;          // of the font
-    LONG descender_ = 4;          // of the font
-    LONG topRow_ = 0;             // lines scrolled off the top
-    LONG focusLink_ = -1;         // the focused link, or -1
-    LONG pressedLink_ = -1;       // the link button 1 went down on
+    PanelLayout layout_;            // the panel broken into lines at the pane's width
+    LONG layoutWidth_ = -1;         // the width the layout was made for
+    LONG lineHeight_ = 16;          // pixels a line, from the font
+    LONG ascender_ = 12;            // of the font
+    LONG descender_ = 4;            // of the font
+    LONG topRow_ = 0;               // lines scrolled off the top
+    LONG focusLink_ = -1;           // the focused link, or -1
+    LONG pressedLink_ = -1;         // the link button 1 went down on
 };
 
 }  // namespace helpmgr

@@ -46,15 +46,20 @@ const Panel& BuiltInUsingHelp() {
         Panel p;
         p.id = 0;
         p.title = "Using help";
-        auto para = [&](bool bullet, const char* text) { p.paragraphs.push_back(Paragraph{bullet, {TextSpan{text, -1}}}); };
-        para(false, "The help window shows one help panel at a time. Words drawn underlined in blue are links to "
-                    "other panels.");
-        para(true, "Tab and Shift+Tab move from link to link; Enter or Space follows the marked link. A click "
-                   "follows a link too.");
+        auto para = [&](bool bullet, const char* text) {
+            p.paragraphs.push_back(Paragraph{bullet, {TextSpan{text, -1}}});
+        };
+        para(false,
+             "The help window shows one help panel at a time. Words drawn underlined in blue are links to "
+             "other panels.");
+        para(true,
+             "Tab and Shift+Tab move from link to link; Enter or Space follows the marked link. A click "
+             "follows a link too.");
         para(true, "Up, Down, PgUp and PgDn scroll the text; Home and End go to its beginning and its end.");
         para(true, "Back (Backspace, Alt+Left) returns to what was shown before.");
-        para(true, "Index (Alt+I) lists the subjects in alphabetical order, Contents (Alt+C) every panel; Enter or "
-                   "a double click opens the one selected.");
+        para(true,
+             "Index (Alt+I) lists the subjects in alphabetical order, Contents (Alt+C) every panel; Enter or "
+             "a double click opens the one selected.");
         para(true, "Esc closes the help window.");
         return p;
     }();
@@ -94,8 +99,7 @@ HelpWindow::~HelpWindow() {
         WinDestroyWindow(frame);
     }
     std::lock_guard<std::mutex> g(hooksLock);
-    for (auto it = hooks.begin(); it != hooks.end();)
-        it = it->second.window == this ? hooks.erase(it) : std::next(it);
+    for (auto it = hooks.begin(); it != hooks.end();) it = it->second.window == this ? hooks.erase(it) : std::next(it);
 }
 
 void HelpWindow::RegisterClasses() {
@@ -190,8 +194,8 @@ void HelpWindow::Go(const Place& place, bool remember) {
         Place was = current_;
         if (was.view == HelpView::Panel && pane_) was.position = pane_->TopRow();
         if (was.view != HelpView::Panel && list_)
-            was.position = std::max<LONG>(0, static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list_, LM_QUERYSELECTION,
-                                                                                          MPFROMSHORT(LIT_FIRST), 0))));
+            was.position = std::max<LONG>(
+                0, static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list_, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))));
         history_.push_back(was);
     }
     current_ = place;
@@ -229,8 +233,8 @@ void HelpWindow::Present(const Place& place) {
 void HelpWindow::FillList(HelpView view) {
     WinSendMsg(list_, LM_DELETEALL, 0, 0);
     auto add = [&](const std::string& text, USHORT panel) {
-        SHORT at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
-                                                              MPFROMP(text.c_str()))));
+        SHORT at = static_cast<SHORT>(SHORT1FROMMR(
+            WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text.c_str()))));
         if (at >= 0) WinSendMsg(list_, LM_SETITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(panel));
     };
     if (view == HelpView::Index) {
@@ -302,8 +306,10 @@ const Panel* HelpWindow::MissingPanel(USHORT id) {
     auto p = std::make_unique<Panel>();
     p->id = id;
     p->title = "Panel " + std::to_string(id) + " not found";
-    p->paragraphs.push_back(Paragraph{false, {TextSpan{"The help library has no panel " + std::to_string(id) +
-                                                           ". Use the index to find the subject.", -1}}});
+    p->paragraphs.push_back(Paragraph{
+        false,
+        {TextSpan{"The help library has no panel " + std::to_string(id) + ". Use the index to find the subject.",
+                  -1}}});
     missing_.push_back(std::move(p));
     return missing_.back().get();
 }
@@ -317,8 +323,8 @@ HelpWindowInfo HelpWindow::Info() const {
     info.panel = current_.panelId;
     info.title = win::WindowText(frame_);
     if (current_.view == HelpView::Panel) {
-        info.found = current_.panel == library_->FindPanel(current_.panelId) || current_.panel == library_->UsingHelpPanel() ||
-                     current_.panel == &BuiltInUsingHelp();
+        info.found = current_.panel == library_->FindPanel(current_.panelId) ||
+                     current_.panel == library_->UsingHelpPanel() || current_.panel == &BuiltInUsingHelp();
         info.panelTitle = current_.panel->title;
         info.focusLink = pane_ ? pane_->FocusLink() : -1;
         info.topLine = pane_ ? pane_->TopRow() : 0;
@@ -369,9 +375,7 @@ bool HelpWindow::Key(USHORT flags, USHORT vk, USHORT ch) {
 
 MRESULT HelpWindow::HandleClient(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_SIZE:
-        Layout();
-        return 0;
+    case WM_SIZE: Layout(); return 0;
     case WM_PAINT: {
         HPS hps = WinBeginPaint(client_, 0, nullptr);
         RECTL r;
@@ -401,14 +405,9 @@ MRESULT HelpWindow::HandleClient(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (Key(flags, vk, ch)) return MRFROMLONG(TRUE);
         return WinDefWindowProc(client_, msg, mp1, mp2);
     }
-    case WM_HELP:
-        ShowUsingHelp();
-        return 0;
-    case WM_CLOSE:
-        Close();
-        return 0;
-    default:
-        return WinDefWindowProc(client_, msg, mp1, mp2);
+    case WM_HELP: ShowUsingHelp(); return 0;
+    case WM_CLOSE: Close(); return 0;
+    default: return WinDefWindowProc(client_, msg, mp1, mp2);
     }
 }
 

@@ -76,22 +76,22 @@ private:
     std::string TitleFor(const Place& place) const;
     const Panel* MissingPanel(USHORT id);
 
-    const HelpLibrary* library_;     // the instance's library
-    std::string title_;              // pszHelpWindowTitle
-    bool showPanelId_;               // fShowPanelId: the title names the panel id
-    HWND frame_ = 0;                 // the help window's frame, 0 until first use
-    HWND client_ = 0;                // its client
-    HWND titlePane_ = 0;             // the panel's title above the text
-    HWND back_ = 0;                  // the Back button
-    HWND index_ = 0;                 // the Index button
-    HWND contents_ = 0;              // the Contents button
-    HWND list_ = 0;                  // the list of the index and the contents
-    HelpTextPane* pane_ = nullptr;   // the text (owned by its window)
-    bool placed_ = false;            // the frame has had its first size and place
-    HWND previousActive_ = 0;        // active before the window was shown
-    HWND owner_ = 0;                 // the frame it belongs to, 0 for none
-    Place current_;                  // what is shown
-    std::vector<Place> history_;     // what was shown before, latest last
+    const HelpLibrary* library_;                   // the instance's library
+    std::string title_;                            // pszHelpWindowTitle
+    bool showPanelId_;                             // fShowPanelId: the title names the panel id
+    HWND frame_ = 0;                               // the help window's frame, 0 until first use
+    HWND client_ = 0;                              // its client
+    HWND titlePane_ = 0;                           // the panel's title above the text
+    HWND back_ = 0;                                // the Back button
+    HWND index_ = 0;                               // the Index button
+    HWND contents_ = 0;                            // the Contents button
+    HWND list_ = 0;                                // the list of the index and the contents
+    HelpTextPane* pane_ = nullptr;                 // the text (owned by its window)
+    bool placed_ = false;                          // the frame has had its first size and place
+    HWND previousActive_ = 0;                      // active before the window was shown
+    HWND owner_ = 0;                               // the frame it belongs to, 0 for none
+    Place current_;                                // what is shown
+    std::vector<Place> history_;                   // what was shown before, latest last
     std::vector<std::unique_ptr<Panel>> missing_;  // pages made for panels the library lacks
 };
 

@@ -10,9 +10,9 @@ namespace helpmgr {
 namespace {
 
 struct Piece {
-    std::string text;   // no blanks
-    LONG link;          // layout link index, or -1
-    bool blankBefore;   // a blank separates it from the piece before
+    std::string text;  // no blanks
+    LONG link;         // layout link index, or -1
+    bool blankBefore;  // a blank separates it from the piece before
 };
 
 // Splits a paragraph at blanks; links are numbered from nextLink on.
@@ -101,7 +101,8 @@ void PanelLayout::Build(const Panel& panel, const LayoutMetrics& m) {
     for (const LayoutLine& l : lines_)
         for (const LayoutRun& r : l.runs)
             if (r.link >= 0)
-                links_[static_cast<size_t>(r.link)].boxes.push_back(RECTL{r.x, l.top, r.x + r.width, l.top + m.lineHeight});
+                links_[static_cast<size_t>(r.link)].boxes.push_back(
+                    RECTL{r.x, l.top, r.x + r.width, l.top + m.lineHeight});
     height_ = top + m.top;
 }
 

@@ -17,29 +17,29 @@
 namespace helpmgr {
 
 struct LayoutRun {
-    LONG x = 0;          // left edge
-    LONG width = 0;      // advance of the text
-    std::string text;    // UTF-8
-    LONG link = -1;      // index into PanelLayout::links, or -1
+    LONG x = 0;        // left edge
+    LONG width = 0;    // advance of the text
+    std::string text;  // UTF-8
+    LONG link = -1;    // index into PanelLayout::links, or -1
 };
 
 struct LayoutLine {
-    LONG top = 0;                  // content y of the line's top
-    LONG bulletX = -1;             // where a list item's bullet stands, or -1
-    std::vector<LayoutRun> runs;   // left to right
+    LONG top = 0;                 // content y of the line's top
+    LONG bulletX = -1;            // where a list item's bullet stands, or -1
+    std::vector<LayoutRun> runs;  // left to right
 };
 
 struct LayoutLink {
-    USHORT panel = 0;           // where it leads
-    std::vector<RECTL> boxes;   // one a line it covers: xLeft, yBottom = top, xRight, yTop = top + lineHeight
+    USHORT panel = 0;          // where it leads
+    std::vector<RECTL> boxes;  // one a line it covers: xLeft, yBottom = top, xRight, yTop = top + lineHeight
 };
 
 struct LayoutMetrics {
-    LONG width = 0;        // the width to fill
-    LONG lineHeight = 16;  // pixels a line
-    LONG margin = 12;      // left and right
-    LONG top = 8;          // above the first paragraph
-    LONG indent = 18;      // a list item's text
+    LONG width = 0;                                   // the width to fill
+    LONG lineHeight = 16;                             // pixels a line
+    LONG margin = 12;                                 // left and right
+    LONG top = 8;                                     // above the first paragraph
+    LONG indent = 18;                                 // a list item's text
     std::function<LONG(const std::string&)> measure;  // advance of UTF-8 text
 };
 
@@ -54,9 +54,9 @@ public:
     LONG LinkAt(LONG x, LONG y) const;
 
 private:
-    std::vector<LayoutLine> lines_;   // in reading order
-    std::vector<LayoutLink> links_;   // in reading order
-    LONG height_ = 0;                 // content height
+    std::vector<LayoutLine> lines_;  // in reading order
+    std::vector<LayoutLink> links_;  // in reading order
+    LONG height_ = 0;                // content height
 };
 
 }  // namespace helpmgr

@@ -82,8 +82,8 @@ ULONG Capped(uint64_t value) { return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static
 }  // namespace
 }  // namespace os
 
-APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG /*size*/, ULONG /*attribute*/,
-               ULONG openFlags, ULONG openMode, PEAOP2 /*extendedAttributes*/) {
+APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG /*size*/, ULONG /*attribute*/, ULONG openFlags,
+               ULONG openMode, PEAOP2 /*extendedAttributes*/) {
     using namespace os;
     if (fileName == nullptr || file == nullptr) return ERROR_INVALID_PARAMETER;
     *file = 0;
@@ -138,7 +138,7 @@ APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize) {
         uint64_t deviceSize = 0;
         size = ioctl(fd, BLKGETSIZE64, &deviceSize) == 0 ? deviceSize : 0;
     }
-    FILESTATUS3 status {};
+    FILESTATUS3 status{};
     status.fdateCreation = DateOf(st.st_ctime);
     status.ftimeCreation = TimeOf(st.st_ctime);
     status.fdateLastAccess = DateOf(st.st_atime);
@@ -182,8 +182,8 @@ APIRET DosReadPieces(HFILE file, PVOID buffer, ULONG count, ULONG* actual, PFNRE
         // A file at a known position: positioned reads in parts, then the
         // file position moves past what was read, as one read would.
         int error = 0;
-        size_t got = ParallelReader::Read(fd, static_cast<uint64_t>(position), buffer, count, &error, visit != nullptr ? RelayPiece : nullptr,
-                                          &relay);
+        size_t got = ParallelReader::Read(fd, static_cast<uint64_t>(position), buffer, count, &error,
+                                          visit != nullptr ? RelayPiece : nullptr, &relay);
         lseek(fd, position + static_cast<off_t>(got), SEEK_SET);
         *actual = static_cast<ULONG>(got);
         return error != 0 ? ErrorFromErrno(error, ERROR_READ_FAULT) : NO_ERROR;
@@ -206,7 +206,9 @@ APIRET DosReadPieces(HFILE file, PVOID buffer, ULONG count, ULONG* actual, PFNRE
     return NO_ERROR;
 }
 
-APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) { return DosReadPieces(file, buffer, count, actual, nullptr, nullptr); }
+APIRET DosRead(HFILE file, PVOID buffer, ULONG count, ULONG* actual) {
+    return DosReadPieces(file, buffer, count, actual, nullptr, nullptr);
+}
 
 APIRET DosClose(HFILE file) {
     int fd = os::FileTable::Instance().Remove(file);

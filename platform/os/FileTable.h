@@ -23,8 +23,8 @@ public:
 
 private:
     struct Slot {
-        int fd = -1;              // the open descriptor, -1 for a free slot
-        USHORT generation = 0;    // bumped at every close, so stale handles miss
+        int fd = -1;            // the open descriptor, -1 for a free slot
+        USHORT generation = 0;  // bumped at every close, so stale handles miss
     };
     bool Decode(HFILE file, size_t* index) const;
 

@@ -12,8 +12,8 @@
 
 namespace os {
 
-size_t ParallelReader::ReadPart(int fd, uint64_t offset, char* buffer, size_t count, int* error, PieceVisitor visit, void* context,
-                                size_t bufferOffset) {
+size_t ParallelReader::ReadPart(int fd, uint64_t offset, char* buffer, size_t count, int* error, PieceVisitor visit,
+                                void* context, size_t bufferOffset) {
     size_t done = 0;
     *error = 0;
     while (done < count) {
@@ -32,7 +32,8 @@ size_t ParallelReader::ReadPart(int fd, uint64_t offset, char* buffer, size_t co
     return done;
 }
 
-size_t ParallelReader::Read(int fd, uint64_t offset, void* buffer, size_t count, int* error, PieceVisitor visit, void* context) {
+size_t ParallelReader::Read(int fd, uint64_t offset, void* buffer, size_t count, int* error, PieceVisitor visit,
+                            void* context) {
     char* out = static_cast<char*>(buffer);
     unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
     size_t parts = std::min<size_t>(std::min(hardware, 8u), count / (kMinimumParallelSize / 4));
@@ -55,10 +56,14 @@ size_t ParallelReader::Read(int fd, uint64_t offset, void* buffer, size_t count,
     for (size_t i = 1; i < table.size(); ++i) {
         Part* part = &table[i];
         try {
-            workers.emplace_back([=] { part->got = ReadPart(fd, offset + part->start, out + part->start, part->size, &part->error, visit, context, part->start); });
+            workers.emplace_back([=] {
+                part->got = ReadPart(fd, offset + part->start, out + part->start, part->size, &part->error, visit,
+                                     context, part->start);
+            });
         } catch (...) {
             // No thread to spare: this thread reads the part itself.
-            part->got = ReadPart(fd, offset + part->start, out + part->start, part->size, &part->error, visit, context, part->start);
+            part->got = ReadPart(fd, offset + part->start, out + part->start, part->size, &part->error, visit, context,
+                                 part->start);
         }
     }
     table[0].got = ReadPart(fd, offset, out, table[0].size, &table[0].error, visit, context, 0);

@@ -36,8 +36,8 @@ public:
 
 private:
     // Reads one part in a loop over pieces, short reads and interruptions.
-    static size_t ReadPart(int fd, uint64_t offset, char* buffer, size_t count, int* error, PieceVisitor visit, void* context,
-                           size_t bufferOffset);
+    static size_t ReadPart(int fd, uint64_t offset, char* buffer, size_t count, int* error, PieceVisitor visit,
+                           void* context, size_t bufferOffset);
 };
 
 }  // namespace os

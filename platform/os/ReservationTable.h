@@ -20,7 +20,7 @@ public:
     bool Contains(uintptr_t start, uintptr_t end) const;
 
 private:
-    mutable std::mutex mutex_;             // guards reservations_
+    mutable std::mutex mutex_;                  // guards reservations_
     std::map<uintptr_t, size_t> reservations_;  // base -> length in bytes, page multiples
 };
 

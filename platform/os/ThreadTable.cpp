@@ -12,7 +12,7 @@
 namespace os {
 
 namespace {
-std::atomic<TID> nextThreadId{1};  // ids are never reused within a run
+std::atomic<TID> nextThreadId{1};      // ids are never reused within a run
 thread_local TID currentThreadId = 0;  // this thread's id, 0 until known
 }  // namespace
 

@@ -33,9 +33,9 @@ private:
         Reaped,   // joined by a later start; only the id is left
     };
     struct Record {
-        pthread_t thread {};   // valid until joined
+        pthread_t thread{};            // valid until joined
         State state = State::Running;  // where the thread is in its life
-        bool claimed = false;  // a DosWaitThread owns the join
+        bool claimed = false;          // a DosWaitThread owns the join
     };
     struct StartBlock {
         PFNTHREAD fn;    // the thread's function
@@ -47,9 +47,9 @@ private:
     // Joins every ended thread that nobody waits for.
     void ReapEnded();
 
-    std::mutex mutex_;                          // guards records_
-    std::condition_variable changed_;           // a record changed state
-    std::unordered_map<TID, Record> records_;   // threads not yet waited for
+    std::mutex mutex_;                         // guards records_
+    std::condition_variable changed_;          // a record changed state
+    std::unordered_map<TID, Record> records_;  // threads not yet waited for
 };
 
 }  // namespace os

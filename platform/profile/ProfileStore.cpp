@@ -71,7 +71,7 @@ ReadStatus ReadWhole(const std::string& path, FileText& out) {
     out.text.clear();
     out.truncated = false;
     size_t want = static_cast<size_t>(st.st_size) < ProfileStore::kMaxFileBytes ? static_cast<size_t>(st.st_size)
-                                                                               : ProfileStore::kMaxFileBytes;
+                                                                                : ProfileStore::kMaxFileBytes;
     out.text.resize(want + 1);
     size_t have = 0;
     for (;;) {

@@ -34,14 +34,14 @@ private:
     // In a forked child: the parent's thread does not exist here.
     void ForgetAfterFork();
 
-    std::mutex mutex_;             // guards every field below
+    std::mutex mutex_;               // guards every field below
     std::thread* thread_ = nullptr;  // the watching thread, or null
-    int inotifyFd_ = -1;           // the thread's inotify instance
-    int wakeFd_ = -1;              // eventfd that tells the thread to end
-    int watch_ = -1;               // the folder's watch descriptor, or -1
-    std::string folder_;           // the folder being watched
-    pid_t owner_ = 0;              // the process the thread runs in
-    std::function<void()> hook_;   // tests' callback after each notification
+    int inotifyFd_ = -1;             // the thread's inotify instance
+    int wakeFd_ = -1;                // eventfd that tells the thread to end
+    int watch_ = -1;                 // the folder's watch descriptor, or -1
+    std::string folder_;             // the folder being watched
+    pid_t owner_ = 0;                // the process the thread runs in
+    std::function<void()> hook_;     // tests' callback after each notification
 };
 
 }  // namespace profile

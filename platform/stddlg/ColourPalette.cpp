@@ -13,9 +13,9 @@ namespace {
 
 constexpr PCSZ kClass = "#ColourPalette";
 constexpr int kColumns = 10;
-constexpr LONG kSwatch = 24;  // a swatch's side, pixels
-constexpr LONG kGap = 6;      // between swatches and around them
-constexpr LONG kEdge = 2;     // the 3-D edge of a swatch
+constexpr LONG kSwatch = 24;              // a swatch's side, pixels
+constexpr LONG kGap = 6;                  // between swatches and around them
+constexpr LONG kEdge = 2;                 // the 3-D edge of a swatch
 constexpr ULONG kRgbColour = 0x01000000;  // an RGB value given where a colour index goes
 
 constexpr LONG Rgb(ULONG rgb) { return static_cast<LONG>(kRgbColour | rgb); }
@@ -23,8 +23,9 @@ constexpr LONG Rgb(ULONG rgb) { return static_cast<LONG>(kRgbColour | rgb); }
 // Bright colours above their dark twins, and greys that get darker along
 // the end of the rows (some of them RGB values, not table colours).
 constexpr LONG kSwatches[] = {
-    CLR_WHITE, CLR_RED,     CLR_PINK,     CLR_YELLOW, CLR_GREEN,     CLR_CYAN,     CLR_BLUE,     Rgb(0xE0E0E0), CLR_PALEGRAY,  Rgb(0xA0A0A0),
-    CLR_BLACK, CLR_DARKRED, CLR_DARKPINK, CLR_BROWN,  CLR_DARKGREEN, CLR_DARKCYAN, CLR_DARKBLUE, CLR_DARKGRAY,  Rgb(0x606060), Rgb(0x404040),
+    CLR_WHITE,     CLR_RED,      CLR_PINK,      CLR_YELLOW,   CLR_GREEN,     CLR_CYAN,      CLR_BLUE,
+    Rgb(0xE0E0E0), CLR_PALEGRAY, Rgb(0xA0A0A0), CLR_BLACK,    CLR_DARKRED,   CLR_DARKPINK,  CLR_BROWN,
+    CLR_DARKGREEN, CLR_DARKCYAN, CLR_DARKBLUE,  CLR_DARKGRAY, Rgb(0x606060), Rgb(0x404040),
 };
 
 std::mutex paletteLock;
@@ -99,7 +100,8 @@ HWND ColourPalette::Open(HWND owner) {
 void ColourPalette::Place(HWND frame, HWND owner) {
     const SIZEL want = ClientSize();
     LONG cx = want.cx + 2 * WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    LONG cy = want.cy + 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG cy =
+        want.cy + 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME) + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
     WinSetWindowPos(frame, 0, 0, 0, cx, cy, SWP_SIZE);
     // The frame's own arithmetic decides where the client ends up; correct by what it gives.
     RECTL got;
@@ -108,7 +110,8 @@ void ColourPalette::Place(HWND frame, HWND owner) {
         cy += want.cy - got.yTop;
         WinSetWindowPos(frame, 0, 0, 0, cx, cy, SWP_SIZE);
     }
-    const LONG screenX = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), screenY = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG screenX = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+               screenY = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     HWND top = owner;
     for (HWND p; top && top != HWND_DESKTOP && (p = WinQueryWindow(top, QW_PARENT)) && p != HWND_DESKTOP;) top = p;
     SWP o;

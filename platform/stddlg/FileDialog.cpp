@@ -65,13 +65,14 @@ bool Exists(const std::string& path) {
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 const DLGITEMDEF kItems[] = {
-    {WC_STATIC, "File name:", WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT | DT_VCENTER, 6, 184, 120, 8, DID_FILENAME_TXT, 0,
-     nullptr},
-    {WC_ENTRYFIELD, "", WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL, 8, 171, 204, 8, DID_FILENAME_ED, 0,
-     nullptr},
+    {WC_STATIC, "File name:", WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT | DT_VCENTER, 6, 184, 120, 8, DID_FILENAME_TXT,
+     0, nullptr},
+    {WC_ENTRYFIELD, "", WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL, 8, 171, 204, 8, DID_FILENAME_ED,
+     0, nullptr},
     {WC_STATIC, "", WS_VISIBLE | WS_GROUP | SS_TEXT | DT_LEFT | DT_VCENTER, 6, 156, 208, 8, DID_FOLDER_TXT, 0, nullptr},
     {WC_LISTBOX, "", WS_VISIBLE | WS_GROUP | WS_TABSTOP, 6, 24, 208, 130, DID_FILES_LB, 0, nullptr},
-    {WC_BUTTON, "OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 6, 4, 50, 14, DID_OK, 0, nullptr},
+    {WC_BUTTON, "OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 6, 4, 50, 14, DID_OK, 0,
+     nullptr},
     {WC_BUTTON, "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 60, 4, 50, 14, DID_CANCEL, 0, nullptr},
 };
 
@@ -85,8 +86,17 @@ bool FileDialog::Run(HWND parent, HWND owner) {
                  : (record_->fl & FDS_SAVEAS_DIALOG)       ? "Save As"
                                                            : "Open";
     // Hidden until it stands where it belongs; the modal run shows it.
-    DLGTEMPLATEDEF t{DID_FILE_DIALOG, title, FCF_TITLEBAR, WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 0, 0, 220, 196, 850,
-                     static_cast<ULONG>(std::size(items)), items};
+    DLGTEMPLATEDEF t{DID_FILE_DIALOG,
+                     title,
+                     FCF_TITLEBAR,
+                     WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
+                     0,
+                     0,
+                     220,
+                     196,
+                     850,
+                     static_cast<ULONG>(std::size(items)),
+                     items};
     HWND dialog = controls::LoadDialog(parent, owner, Proc, t, this);
     if (!dialog) return false;
     ULONG result = WinProcessDlg(dialog);
@@ -117,13 +127,11 @@ MRESULT FileDialog::Proc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT FileDialog::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_INITDLG:
-        Initialise();
-        return MRFROMLONG(FALSE);  // the entry field comes first and takes the focus
+    case WM_INITDLG: Initialise(); return MRFROMLONG(FALSE);  // the entry field comes first and takes the focus
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == DID_FILES_LB) {
-            LONG index = static_cast<SHORT>(LONGFROMMR(WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYSELECTION,
-                                                                        MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
+            LONG index = static_cast<SHORT>(LONGFROMMR(WinSendDlgItemMsg(
+                dialog_, DID_FILES_LB, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
             if (SHORT2FROMMP(mp1) == LN_SELECT) Selected(index);
             if (SHORT2FROMMP(mp1) == LN_ENTER) Open(index);
         }
@@ -160,11 +168,12 @@ void FileDialog::Initialise() {
     if (!name.empty()) {
         SetEntryText(name);
         // Files are listed by their plain names, folders with a "/" after them.
-        LONG item = static_cast<SHORT>(LONGFROMMR(WinSendDlgItemMsg(
-            dialog_, DID_FILES_LB, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-            MPFROMP(name.c_str()))));
+        LONG item = static_cast<SHORT>(LONGFROMMR(
+            WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_SEARCHSTRING,
+                              MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)), MPFROMP(name.c_str()))));
         if (item >= 0)
-            WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(item)), MPFROMLONG(TRUE));
+            WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_SELECTITEM, MPFROMSHORT(static_cast<USHORT>(item)),
+                              MPFROMLONG(TRUE));
         LONG length = WinQueryDlgItemTextLength(dialog_, DID_FILENAME_ED);
         WinSendDlgItemMsg(dialog_, DID_FILENAME_ED, EM_SETSEL, MPFROM2SHORT(0, static_cast<USHORT>(length)), 0);
     }
@@ -229,14 +238,16 @@ void FileDialog::FillList() {
     HWND list = WinWindowFromID(dialog_, DID_FILES_LB);
     WinSendMsg(list, LM_DELETEALL, 0, 0);
     if (folder_ != "/") {
-        LONG at = static_cast<LONG>(LONGFROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(".."))));
+        LONG at = static_cast<LONG>(
+            LONGFROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(".."))));
         WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(kParentItem));
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (!e.folder && !filter_.empty() && fnmatch(filter_.c_str(), e.name.c_str(), FNM_PERIOD) != 0) continue;
         std::string shown = e.folder ? e.name + "/" : e.name;
-        LONG at = static_cast<LONG>(LONGFROMMR(WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(shown.c_str()))));
+        LONG at = static_cast<LONG>(LONGFROMMR(
+            WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(shown.c_str()))));
         WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(at)), MPFROMLONG(static_cast<ULONG>(i)));
     }
 }
@@ -289,7 +300,7 @@ void FileDialog::Accept() {
     std::string typed = EntryText();
     if (typed.empty()) {
         LONG index = static_cast<SHORT>(LONGFROMMR(WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYSELECTION,
-                                                                    MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
+                                                                     MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
         if (index >= 0) Open(index);
         return;
     }
@@ -312,7 +323,8 @@ void FileDialog::Accept() {
 
 const FileDialog::Entry* FileDialog::EntryOf(LONG listIndex) const {
     if (listIndex < 0) return nullptr;
-    ULONG handle = LONGFROMMR(WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(listIndex)), 0));
+    ULONG handle = LONGFROMMR(
+        WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(listIndex)), 0));
     return handle < entries_.size() ? &entries_[handle] : nullptr;
 }
 
@@ -323,7 +335,8 @@ void FileDialog::Selected(LONG listIndex) {
 
 void FileDialog::Open(LONG listIndex) {
     if (listIndex < 0) return;
-    ULONG handle = LONGFROMMR(WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(listIndex)), 0));
+    ULONG handle = LONGFROMMR(
+        WinSendDlgItemMsg(dialog_, DID_FILES_LB, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(listIndex)), 0));
     if (handle == kParentItem) {
         ShowFolder(Normalise(fs::path(folder_).parent_path()));
         return;

@@ -44,7 +44,7 @@ namespace stddlg {
 
 // The dialog's items.
 enum : USHORT {
-    DID_FILE_DIALOG = 256,  // the dialog frame
+    DID_FILE_DIALOG = 256,   // the dialog frame
     DID_FILENAME_TXT = 257,  // "File name:"
     DID_FILENAME_ED = 258,   // the file name entry field
     DID_FOLDER_TXT = 259,    // the folder shown
@@ -85,11 +85,11 @@ private:
     void Choose(const std::string& path);
     void Complain(const std::string& text, const std::string& caption);
 
-    FILEDLG* record_;              // the caller's record
-    HWND dialog_ = 0;              // the dialog frame while it is open
-    std::string folder_;           // the folder shown: absolute, normalised
-    std::vector<Entry> entries_;   // its contents, in the order shown
-    std::string filter_;           // a wildcard pattern the files must match, or ""
+    FILEDLG* record_;             // the caller's record
+    HWND dialog_ = 0;             // the dialog frame while it is open
+    std::string folder_;          // the folder shown: absolute, normalised
+    std::vector<Entry> entries_;  // its contents, in the order shown
+    std::string filter_;          // a wildcard pattern the files must match, or ""
 };
 
 }  // namespace stddlg

@@ -1,12 +1,12 @@
 #include "stddlg/FontDialog.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <strings.h>
 
 #include "win/Win.h"
 
@@ -34,12 +34,14 @@ const DLGITEMDEF kItems[] = {
     {WC_STATIC, "Size:", kItem | SS_TEXT | DT_LEFT | DT_TOP, 216, 164, 46, 8, kNoId, 0, nullptr},
     {WC_LISTBOX, "", kItem | WS_GROUP | WS_TABSTOP, 216, 86, 46, 77, DID_SIZE, 0, nullptr},
     {WC_STATIC, "Emphasis", kItem | SS_GROUPBOX, 140, 86, 70, 33, kNoId, 0, nullptr},
-    {WC_BUTTON, "Underscore", kItem | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 145, 100, 62, 10, DID_UNDERSCORE, 0, nullptr},
+    {WC_BUTTON, "Underscore", kItem | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 145, 100, 62, 10, DID_UNDERSCORE, 0,
+     nullptr},
     {WC_BUTTON, "Strikeout", kItem | WS_TABSTOP | BS_AUTOCHECKBOX, 145, 89, 62, 10, DID_STRIKEOUT, 0, nullptr},
     {WC_STATIC, "Sample", kItem | SS_GROUPBOX, 6, 22, 186, 60, kNoId, 0, nullptr},
     {WC_STATIC, "", kItem | SS_TEXT, 12, 27, 174, 44, DID_SAMPLE, 0, nullptr},
     {WC_STATIC, "Code page", kItem | SS_GROUPBOX, 198, 22, 64, 60, kNoId, 0, nullptr},
-    {WC_BUTTON, "~850", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 203, 56, 56, 10, DID_CODEPAGE_850, 0, nullptr},
+    {WC_BUTTON, "~850", kItem | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 203, 56, 56, 10, DID_CODEPAGE_850, 0,
+     nullptr},
     {WC_BUTTON, "~UTF-8", kItem | BS_AUTORADIOBUTTON, 203, 44, 56, 10, DID_CODEPAGE_UTF8, 0, nullptr},
     {WC_BUTTON, "OK", kItem | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 6, 4, 44, 14, DID_OK, 0, nullptr},
     {WC_BUTTON, "Apply", kItem | WS_TABSTOP | BS_PUSHBUTTON, 54, 4, 44, 14, DID_APPLY_BUTTON, 0, nullptr},
@@ -48,9 +50,9 @@ const DLGITEMDEF kItems[] = {
     {WC_BUTTON, "Help", kItem | WS_TABSTOP | BS_PUSHBUTTON, 198, 4, 44, 14, DID_HELP_BUTTON, 0, nullptr},
 };
 // Shown only once it is placed (centred or not).
-const DLGTEMPLATEDEF kTemplate = {DID_FONT_DIALOG, "Font", FCF_TITLEBAR,
-                                  WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 40, 40, 268, 176, 850,
-                                  std::size(kItems), kItems};
+const DLGTEMPLATEDEF kTemplate = {
+    DID_FONT_DIALOG,   "Font", FCF_TITLEBAR, WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, 40, 40, 268, 176, 850,
+    std::size(kItems), kItems};
 const DLGTEMPLATEDEF* const kDialogs[] = {&kTemplate};
 const RESOURCETABLE kResources = {nullptr, 0, nullptr, 0, nullptr, 0, kDialogs, std::size(kDialogs),
                                   nullptr, 0, nullptr, 0, nullptr, 0};
@@ -71,7 +73,8 @@ HWND TopLevelOf(HWND hwnd) {
 
 // Centred on the owner's frame (the screen without one), kept on the screen.
 POINTL CentredPosition(HWND owner, LONG cx, LONG cy) {
-    const LONG screenX = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), screenY = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG screenX = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+               screenY = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     RECTL area{0, 0, screenX, screenY};
     SWP swp;
     HWND frame = (owner && owner != HWND_DESKTOP) ? TopLevelOf(owner) : 0;
@@ -86,13 +89,15 @@ template <typename T>
 size_t NearestIndex(const std::vector<T>& values, double want) {
     size_t best = 0;
     for (size_t i = 1; i < values.size(); ++i)
-        if (std::abs(static_cast<double>(values[i]) - want) < std::abs(static_cast<double>(values[best]) - want)) best = i;
+        if (std::abs(static_cast<double>(values[i]) - want) < std::abs(static_cast<double>(values[best]) - want))
+            best = i;
     return best;
 }
 
 void FillList(HWND dialog, USHORT id, const std::vector<std::string>& texts) {
     WinSendDlgItemMsg(dialog, id, LM_DELETEALL, 0, 0);
-    for (const std::string& t : texts) WinSendDlgItemMsg(dialog, id, LM_INSERTITEM, MPFROMLONG(static_cast<ULONG>(LIT_END)), MPFROMP(t.c_str()));
+    for (const std::string& t : texts)
+        WinSendDlgItemMsg(dialog, id, LM_INSERTITEM, MPFROMLONG(static_cast<ULONG>(LIT_END)), MPFROMP(t.c_str()));
 }
 
 void SelectInList(HWND dialog, USHORT id, size_t index) {
@@ -181,14 +186,13 @@ MRESULT FontDialog::DialogProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT FontDialog::DefaultProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_INITDLG:
-        Initialise();
-        return 0;
+    case WM_INITDLG: Initialise(); return 0;
     case WM_CONTROL: {
         const USHORT id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
         if (id == DID_NAME && code == LN_SELECT) FamilySelected();
         if ((id == DID_STYLE || id == DID_SIZE) && code == LN_SELECT) StyleOrSizeSelected();
-        if ((id == DID_UNDERSCORE || id == DID_STRIKEOUT) && (code == BN_CLICKED || code == BN_DBLCLICKED)) EmphasisClicked(id);
+        if ((id == DID_UNDERSCORE || id == DID_STRIKEOUT) && (code == BN_CLICKED || code == BN_DBLCLICKED))
+            EmphasisClicked(id);
         if ((id == DID_CODEPAGE_850 || id == DID_CODEPAGE_UTF8) && (code == BN_CLICKED || code == BN_DBLCLICKED))
             CodePageClicked(id);
         // Enter (or a double click) in a list takes the choice, as OK does.
@@ -204,9 +208,7 @@ MRESULT FontDialog::DefaultProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinSendMsg(dialog_, WM_CLOSE, 0, 0);
             break;
         case DID_APPLY_BUTTON: WriteChoice(DID_APPLY_BUTTON); break;
-        case DID_RESET_BUTTON:
-            StartFrom(initial_);
-            break;
+        case DID_RESET_BUTTON: StartFrom(initial_); break;
         case DID_CANCEL:
             record_->lReturn = DID_CANCEL;
             resultSet_ = true;
@@ -218,9 +220,7 @@ MRESULT FontDialog::DefaultProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         default: break;  // the hook's own controls; nothing closes the dialog but OK and Cancel
         }
         return 0;
-    case WM_CLOSE:
-        Close();
-        return 0;
+    case WM_CLOSE: Close(); return 0;
     case kDestroyLater: {
         const HWND dialog = dialog_;  // this state goes with the window
         WinDestroyWindow(dialog);
@@ -293,7 +293,8 @@ void FontDialog::Initialise() {
         const FONTMETRICS fm = FontCatalog::Measure(start);
         const std::string family(fm.szFamilyname, strnlen(fm.szFamilyname, sizeof fm.szFamilyname));
         if (const FontFamilyEntry* e = FontCatalog::Instance().Find(family))
-            start = FontCatalog::AttributesFor(*e, kStyleNormal, fm.sNominalPointSize > 0 ? fm.sNominalPointSize / 10.0 : 10.0);
+            start = FontCatalog::AttributesFor(*e, kStyleNormal,
+                                               fm.sNominalPointSize > 0 ? fm.sNominalPointSize / 10.0 : 10.0);
     }
     initial_ = start;
     StartFrom(start);
@@ -320,8 +321,10 @@ void FontDialog::StartFrom(const FATTRS& attrs) {
         auto it = std::find(families_.begin(), families_.end(), family_);
         if (it != families_.end()) SelectInList(dialog_, DID_NAME, static_cast<size_t>(it - families_.begin()));
     }
-    WinSendDlgItemMsg(dialog_, DID_UNDERSCORE, BM_SETCHECK, MPFROMSHORT((attrs.fsSelection & FATTR_SEL_UNDERSCORE) ? 1 : 0), 0);
-    WinSendDlgItemMsg(dialog_, DID_STRIKEOUT, BM_SETCHECK, MPFROMSHORT((attrs.fsSelection & FATTR_SEL_STRIKEOUT) ? 1 : 0), 0);
+    WinSendDlgItemMsg(dialog_, DID_UNDERSCORE, BM_SETCHECK,
+                      MPFROMSHORT((attrs.fsSelection & FATTR_SEL_UNDERSCORE) ? 1 : 0), 0);
+    WinSendDlgItemMsg(dialog_, DID_STRIKEOUT, BM_SETCHECK,
+                      MPFROMSHORT((attrs.fsSelection & FATTR_SEL_STRIKEOUT) ? 1 : 0), 0);
     // Every code page but UTF-8 (0, the current one, included) is 850.
     const bool utf8 = attrs.usCodePage == kCodePageUtf8;
     WinSendDlgItemMsg(dialog_, DID_CODEPAGE_850, BM_SETCHECK, MPFROMSHORT(utf8 ? 0 : 1), 0);
@@ -421,7 +424,8 @@ void FontDialog::WriteChoice(LONG result) {
     FATTRS attrs = current_;
     attrs.usRecordLength = sizeof(FATTRS);
     record_->fAttrs = attrs;
-    const std::string family = family_ ? family_->name : std::string(attrs.szFacename, strnlen(attrs.szFacename, FACESIZE));
+    const std::string family =
+        family_ ? family_->name : std::string(attrs.szFacename, strnlen(attrs.szFacename, FACESIZE));
     win::CopyToBuffer(family, record_->usFamilyBufLen, record_->pszFamilyname);
     const FONTMETRICS fm = FontCatalog::Measure(attrs);
     record_->fxPointSize = static_cast<FIXED>(std::lround(points_ * 65536.0));
@@ -447,7 +451,8 @@ void FontDialog::Close() {
     const bool wasActive = WinQueryActiveWindow(HWND_DESKTOP) == dialog_;
     WinShowWindow(dialog_, FALSE);
     HWND owner = WinQueryWindow(dialog_, QW_OWNER);
-    if (wasActive && owner && owner != HWND_DESKTOP && WinIsWindow(0, owner)) WinSetActiveWindow(HWND_DESKTOP, TopLevelOf(owner));
+    if (wasActive && owner && owner != HWND_DESKTOP && WinIsWindow(0, owner))
+        WinSetActiveWindow(HWND_DESKTOP, TopLevelOf(owner));
     WinPostMsg(dialog_, kDestroyLater, 0, 0);
 }
 

@@ -65,21 +65,21 @@ private:
     const FontFamilyEntry* FamilyOfAttributes(const FATTRS& attrs) const;
     LONG SelectedIndex(USHORT listId) const;
 
-    FONTDLG* record_;                          // the caller's record (also in QWL_USER)
-    HWND dialog_ = 0;                          // the dialog frame
-    PFNWP sampleProc_ = nullptr;               // the sample static's own procedure
+    FONTDLG* record_;                               // the caller's record (also in QWL_USER)
+    HWND dialog_ = 0;                               // the dialog frame
+    PFNWP sampleProc_ = nullptr;                    // the sample static's own procedure
     std::vector<const FontFamilyEntry*> families_;  // the family list, in list order
-    std::vector<FontStyle> styles_;            // the style list, in list order
-    std::vector<double> sizes_;                // the size list (points), in list order
-    const FontFamilyEntry* family_ = nullptr;  // the family shown selected
-    FontStyle style_ = kStyleNormal;           // the style shown selected
-    double points_ = 0;                        // the size shown selected
-    FATTRS initial_{};                         // what the dialog started with, for Reset
-    FATTRS current_{};                         // the choice: what OK and Apply write
-    bool syncing_ = false;                     // the lists are being set by the dialog, not the user
-    bool resultSet_ = false;                   // OK or Cancel has set lReturn for the close
-    bool closed_ = false;                      // WM_CLOSE has been handled
-    bool modal_ = false;                       // run by WinProcessDlg
+    std::vector<FontStyle> styles_;                 // the style list, in list order
+    std::vector<double> sizes_;                     // the size list (points), in list order
+    const FontFamilyEntry* family_ = nullptr;       // the family shown selected
+    FontStyle style_ = kStyleNormal;                // the style shown selected
+    double points_ = 0;                             // the size shown selected
+    FATTRS initial_{};                              // what the dialog started with, for Reset
+    FATTRS current_{};                              // the choice: what OK and Apply write
+    bool syncing_ = false;                          // the lists are being set by the dialog, not the user
+    bool resultSet_ = false;                        // OK or Cancel has set lReturn for the close
+    bool closed_ = false;                           // WM_CLOSE has been handled
+    bool modal_ = false;                            // run by WinProcessDlg
 };
 
 }  // namespace stddlg

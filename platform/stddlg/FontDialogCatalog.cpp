@@ -2,13 +2,13 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <strings.h>
 
 #include "gpi/Gpi.h"
 
@@ -96,7 +96,8 @@ FontCatalog::FontCatalog() {
                 e.fixedPitch = e.fixedPitch && spacing >= FC_MONO;
                 double pixels = 0;
                 for (int k = 0; FcPatternGetDouble(p, FC_PIXEL_SIZE, k, &pixels) == FcResultMatch; ++k)
-                    if (std::find(e.strikes.begin(), e.strikes.end(), pixels) == e.strikes.end()) e.strikes.push_back(pixels);
+                    if (std::find(e.strikes.begin(), e.strikes.end(), pixels) == e.strikes.end())
+                        e.strikes.push_back(pixels);
             }
             FcFontSetDestroy(set);
         }
@@ -183,7 +184,8 @@ FATTRS FontCatalog::AttributesFor(const FontFamilyEntry& family, FontStyle style
     } else {
         // The line height of the face at that em, as the controls' fonts
         // are sized; the graphics services then fit the em to it.
-        const std::string name = std::to_string(std::max<long>(1, std::lround(points))) + "." + StyledName(family.name, style);
+        const std::string name =
+            std::to_string(std::max<long>(1, std::lround(points))) + "." + StyledName(family.name, style);
         const gpi::FontInfo info = gpi::QueryFontInfo(name);
         attrs.lMaxBaselineExt = std::max<LONG>(1, info.ascender + info.descender);
     }

@@ -33,11 +33,11 @@ FontStyle StyleOf(USHORT fsSelection);
 const char* StyleName(FontStyle style);
 
 struct FontFamilyEntry {
-    std::string name;                // as listed, and as written into szFacename
-    unsigned styles = 0;             // the FontStyle bits the family has
-    bool scalable = true;            // outlines (any size), or bitmap strikes only
-    bool fixedPitch = false;         // every glyph is as wide as every other
-    std::vector<double> strikes;     // bitmap families: the strikes' heights in pixels
+    std::string name;             // as listed, and as written into szFacename
+    unsigned styles = 0;          // the FontStyle bits the family has
+    bool scalable = true;         // outlines (any size), or bitmap strikes only
+    bool fixedPitch = false;      // every glyph is as wide as every other
+    std::vector<double> strikes;  // bitmap families: the strikes' heights in pixels
 };
 
 class FontCatalog {

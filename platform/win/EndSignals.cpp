@@ -78,10 +78,10 @@ void EndOnSignals() {
         fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
         std::thread(WatchEndSignals).detach();
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
-            struct sigaction previous{};
+            struct sigaction previous {};
             if (sigaction(signalNumber, nullptr, &previous) != 0) continue;
             if (previous.sa_handler == SIG_IGN && signalNumber != SIGTERM) continue;
-            struct sigaction action{};
+            struct sigaction action {};
             action.sa_handler = OnEndSignal;
             sigemptyset(&action.sa_mask);
             action.sa_flags = SA_RESTART;

@@ -83,7 +83,8 @@ public:
     void OnCloseRequest(ULONG windowId) override {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
-        if (w && IsEnabledLocked(w)) PostLocked(w->queue, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, 0));
+        if (w && IsEnabledLocked(w))
+            PostLocked(w->queue, w->hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_OTHER, 0));
     }
     void OnWindowRect(ULONG windowId, const RECTL& r) override {
         std::lock_guard<std::mutex> g(LayerLock());
@@ -199,8 +200,8 @@ private:
             if (lone_ == key && loneWindow_ == w->hwnd) fs |= KC_LONEKEY;
             lone_ = 0;
         }
-        PostLocked(w->queue, w->hwnd, WM_CHAR, MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))),
-                   MPFROM2SHORT(ch, vk));
+        PostLocked(w->queue, w->hwnd, WM_CHAR,
+                   MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))), MPFROM2SHORT(ch, vk));
     }
 
     // Posts a mouse message to the capture window, else to pressed (the
@@ -272,13 +273,13 @@ private:
         pressWindow = 0;
     }
 
-    std::vector<ULONG> pressed_;                   // keys held down, for KC_PREVDOWN
-    ULONG lone_ = 0;                               // the key pressed last, while no other went down since
-    HWND loneWindow_ = 0;                          // the window that saw lone_ go down while it had the keyboard
-    std::deque<std::function<void()>> held_;       // input held back while physical input is off
-    HWND pressWindows_[3] = {0, 0, 0};             // the window each button's press went to, until its release
-    ULONG heldButtons_ = 0;                       // the buttons pressed and not yet released, bit 0 button 1
-    int lastButton_ = 0;                           // for double clicks
+    std::vector<ULONG> pressed_;              // keys held down, for KC_PREVDOWN
+    ULONG lone_ = 0;                          // the key pressed last, while no other went down since
+    HWND loneWindow_ = 0;                     // the window that saw lone_ go down while it had the keyboard
+    std::deque<std::function<void()>> held_;  // input held back while physical input is off
+    HWND pressWindows_[3] = {0, 0, 0};        // the window each button's press went to, until its release
+    ULONG heldButtons_ = 0;                   // the buttons pressed and not yet released, bit 0 button 1
+    int lastButton_ = 0;                      // for double clicks
     ULONG lastTime_ = 0;
     POINTL lastPoint_{0, 0};
 };
@@ -341,7 +342,8 @@ void ActivateInternal(HWND topLevel) { WinSetActiveWindow(HWND_DESKTOP, topLevel
 MRESULT DefaultMouse(HWND hwnd, ULONG, MPARAM, MPARAM) {
     // A click activates its top-level window (but a pulldown stays passive).
     HWND top = TopLevelOf(hwnd);
-    if (top && WinQueryActiveWindow(HWND_DESKTOP) != top && ClassName(top) != "#4") WinSetActiveWindow(HWND_DESKTOP, top);
+    if (top && WinQueryActiveWindow(HWND_DESKTOP) != top && ClassName(top) != "#4")
+        WinSetActiveWindow(HWND_DESKTOP, top);
     return 0;
 }
 

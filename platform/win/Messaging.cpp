@@ -242,9 +242,12 @@ bool AllQueuesIdle() {
     // busy again, even before it has woken to take the answer.
     auto stillBlocked = [](const MessageQueue* q) { return q->awaiting && !q->awaiting->done; };
     State().queues.ForEach([&](MessageQueue* q) {
-        if (!q->sent.empty()) idle = false;
-        else if (stillBlocked(q)) return;
-        else if (!q->waiting || !q->posted.empty()) idle = false;
+        if (!q->sent.empty())
+            idle = false;
+        else if (stillBlocked(q))
+            return;
+        else if (!q->waiting || !q->posted.empty())
+            idle = false;
     });
     if (idle) {
         State().queues.ForEach([&](MessageQueue* q) {
@@ -310,7 +313,8 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
         {
             std::lock_guard<std::mutex> g(LayerLock());
             State().windows.ForEach([&](Window* w) {
-                if (!victim && w->queue == q && !w->destroyed && (!w->parent || w->parent->queue != q)) victim = w->hwnd;
+                if (!victim && w->queue == q && !w->destroyed && (!w->parent || w->parent->queue != q))
+                    victim = w->hwnd;
             });
         }
         if (!victim) break;
@@ -350,9 +354,9 @@ BOOL WinGetMsg(HAB, PQMSG qmsg, HWND filter, ULONG first, ULONG last) {
         if (q->timers.empty()) {
             q->wake.wait(lock);
         } else {
-            auto next = std::min_element(q->timers.begin(), q->timers.end(),
-                                         [](const Timer& a, const Timer& b) { return a.next < b.next; })
-                            ->next;
+            auto next = std::min_element(q->timers.begin(), q->timers.end(), [](const Timer& a, const Timer& b) {
+                            return a.next < b.next;
+                        })->next;
             q->wake.wait_until(lock, next);
         }
         q->waiting = false;
@@ -460,20 +464,16 @@ BOOL WinStopTimer(HAB, HWND hwnd, ULONG id) {
     if (!w) return FALSE;
     auto& ts = w->queue->timers;
     auto before = ts.size();
-    ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }), ts.end());
+    ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
+             ts.end());
     return ts.size() != before;
 }
 
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_SETWINDOWPARAMS:
-        StoreWindowText(hwnd, static_cast<PCSZ>(mp1));
-        return MRFROMLONG(1);
-    case WM_PAINT:
-        return DefaultPaint(hwnd);
-    case WM_CLOSE:
-        WinPostMsg(hwnd, WM_QUIT, 0, 0);
-        return 0;
+    case WM_SETWINDOWPARAMS: StoreWindowText(hwnd, static_cast<PCSZ>(mp1)); return MRFROMLONG(1);
+    case WM_PAINT: return DefaultPaint(hwnd);
+    case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, 0, 0); return 0;
     case WM_SYSCOMMAND:
         if (SHORT1FROMMP(mp1) == SC_CLOSE) WinPostMsg(hwnd, WM_CLOSE, 0, 0);
         return 0;
@@ -487,9 +487,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // disables passes the activation to that one.
         ActivateFromDisplay(hwnd);
         return 0;
-    case WM_LAYER_DEACTIVATE:
-        DeactivateFromDisplay(hwnd);
-        return 0;
+    case WM_LAYER_DEACTIVATE: DeactivateFromDisplay(hwnd); return 0;
     case WM_LAYER_MINIMIZED:
         // The desktop did it already: the layer's state follows, a
         // maximized window stays maximized.
@@ -511,15 +509,12 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
-    case WM_BUTTON3DOWN:
-        return DefaultMouse(hwnd, msg, mp1, mp2);
-    case WM_ERASEBACKGROUND:
-        return 0;
+    case WM_BUTTON3DOWN: return DefaultMouse(hwnd, msg, mp1, mp2);
+    case WM_ERASEBACKGROUND: return 0;
     case WM_PRESPARAMCHANGED:
         // A window without its own handling is drawn anew in the new colours or font.
         WinInvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }

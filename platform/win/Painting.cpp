@@ -16,9 +16,9 @@ namespace win {
 namespace {
 
 struct PaintRecord {
-    HWND hwnd;      // the window painted
-    RECTL damage;   // what to present, in top-level coordinates
-    bool isPaint;   // WinBeginPaint (true) or WinGetPS (false)
+    HWND hwnd;     // the window painted
+    RECTL damage;  // what to present, in top-level coordinates
+    bool isPaint;  // WinBeginPaint (true) or WinGetPS (false)
 };
 
 std::map<HPS, PaintRecord>& Paints() {
@@ -94,7 +94,8 @@ HPS CreateSpaceLocked(Window* w, const RECTL* limit, RECTL* damage) {
     std::vector<RECTL> clip = VisibleRectsLocked(w);
     RECTL bounds{0, 0, 0, 0};
     if (limit) {
-        RECTL l{limit->xLeft + own.xLeft, limit->yBottom + own.yBottom, limit->xRight + own.xLeft, limit->yTop + own.yBottom};
+        RECTL l{limit->xLeft + own.xLeft, limit->yBottom + own.yBottom, limit->xRight + own.xLeft,
+                limit->yTop + own.yBottom};
         std::vector<RECTL> cut;
         for (const RECTL& c : clip) {
             RECTL i = Intersect(c, l);

@@ -72,10 +72,10 @@ private:
 struct MessageQueue;
 
 struct WindowClass {
-    std::string name;         // "CLIENT", or "#3" for a system class
-    PFNWP proc = nullptr;     // the class's window procedure
-    ULONG style = 0;          // CS_*
-    ULONG windowWords = 0;    // bytes of application window words
+    std::string name;       // "CLIENT", or "#3" for a system class
+    PFNWP proc = nullptr;   // the class's window procedure
+    ULONG style = 0;        // CS_*
+    ULONG windowWords = 0;  // bytes of application window words
 };
 
 // A message sent to another thread, waiting there to be handled.
@@ -85,9 +85,9 @@ struct SentMessage {
     MPARAM mp1 = nullptr;
     MPARAM mp2 = nullptr;
     MRESULT result = nullptr;
-    bool done = false;                 // handled, or failed
-    bool failed = false;               // the receiver's queue went away
-    MessageQueue* sender = nullptr;    // whose condition to signal; null: the private one
+    bool done = false;               // handled, or failed
+    bool failed = false;             // the receiver's queue went away
+    MessageQueue* sender = nullptr;  // whose condition to signal; null: the private one
     std::condition_variable* privateWake = nullptr;
 };
 
@@ -99,43 +99,43 @@ struct Timer {
 };
 
 struct MessageQueue {
-    HMQ handle = 0;                      // its own handle
-    HAB hab = 0;                         // the anchor block it was created with
-    std::thread::id thread;              // the owning thread
-    TID tid = 0;                         // the owning thread's id in DosWaitThread terms
-    std::deque<QMSG> posted;             // posted messages and input, in order
-    std::deque<SentMessage*> sent;       // messages sent from other threads
-    std::vector<Timer> timers;           // running timers of this thread's windows
-    std::condition_variable wake;        // signalled when anything arrives
-    bool waiting = false;                // blocked in WinGetMsg with nothing to do
+    HMQ handle = 0;                         // its own handle
+    HAB hab = 0;                            // the anchor block it was created with
+    std::thread::id thread;                 // the owning thread
+    TID tid = 0;                            // the owning thread's id in DosWaitThread terms
+    std::deque<QMSG> posted;                // posted messages and input, in order
+    std::deque<SentMessage*> sent;          // messages sent from other threads
+    std::vector<Timer> timers;              // running timers of this thread's windows
+    std::condition_variable wake;           // signalled when anything arrives
+    bool waiting = false;                   // blocked in WinGetMsg with nothing to do
     const SentMessage* awaiting = nullptr;  // the send it is blocked in, waiting for another thread's answer
-    int sendDepth = 0;                   // nesting of same-thread sends, capped
-    std::vector<MessageQueue*> serving;  // the senders whose messages this thread is handling now, innermost last
+    int sendDepth = 0;                      // nesting of same-thread sends, capped
+    std::vector<MessageQueue*> serving;     // the senders whose messages this thread is handling now, innermost last
 };
 
 struct Window {
-    HWND hwnd = 0;                       // its own handle
-    WindowClass* cls = nullptr;          // its class (classes live as long as the layer)
-    PFNWP proc = nullptr;                // the procedure, changed by subclassing
-    Window* parent = nullptr;            // null for a top-level window (child of the desktop)
-    HWND owner = 0;                      // the owner, or 0
-    std::vector<Window*> children;       // top of the z-order first
-    ULONG id = 0;                        // the window id
-    ULONG style = 0;                     // WS_* | class bits
-    LONG x = 0, y = 0, cx = 0, cy = 0;   // relative to the parent (the screen for a top-level window)
-    std::string text;                    // the window text, as given
-    std::map<LONG, uintptr_t> words;     // window words by index
+    HWND hwnd = 0;                                  // its own handle
+    WindowClass* cls = nullptr;                     // its class (classes live as long as the layer)
+    PFNWP proc = nullptr;                           // the procedure, changed by subclassing
+    Window* parent = nullptr;                       // null for a top-level window (child of the desktop)
+    HWND owner = 0;                                 // the owner, or 0
+    std::vector<Window*> children;                  // top of the z-order first
+    ULONG id = 0;                                   // the window id
+    ULONG style = 0;                                // WS_* | class bits
+    LONG x = 0, y = 0, cx = 0, cy = 0;              // relative to the parent (the screen for a top-level window)
+    std::string text;                               // the window text, as given
+    std::map<LONG, uintptr_t> words;                // window words by index
     std::map<ULONG, std::vector<BYTE>> presParams;  // presentation parameters by id
-    MessageQueue* queue = nullptr;       // the owning thread's queue
-    bool hasUpdate = false;              // an invalid region waits for WM_PAINT
-    RECTL update{};                      // the invalid region's bounds, window coordinates
-    std::unique_ptr<gpi::Surface> surface;  // top-level windows: the pixels
-    bool native = false;                 // top-level windows: the display has a native window
-    HWND lastFocus = 0;                  // top-level windows: the focus to give back on activation
-    HWND previousActive = 0;             // top-level windows: the window active before this one was activated
-    bool destroyed = false;              // WM_DESTROY has been sent
-    bool object = false;                 // a child of HWND_OBJECT: never shown, not a top-level window
-    RECTL restoreRect{};                 // frames: the rectangle to restore after maximize
+    MessageQueue* queue = nullptr;                  // the owning thread's queue
+    bool hasUpdate = false;                         // an invalid region waits for WM_PAINT
+    RECTL update{};                                 // the invalid region's bounds, window coordinates
+    std::unique_ptr<gpi::Surface> surface;          // top-level windows: the pixels
+    bool native = false;                            // top-level windows: the display has a native window
+    HWND lastFocus = 0;                             // top-level windows: the focus to give back on activation
+    HWND previousActive = 0;  // top-level windows: the window active before this one was activated
+    bool destroyed = false;   // WM_DESTROY has been sent
+    bool object = false;      // a child of HWND_OBJECT: never shown, not a top-level window
+    RECTL restoreRect{};      // frames: the rectangle to restore after maximize
 };
 
 // The layer's state, all under LayerLock().
@@ -143,12 +143,12 @@ struct LayerState {
     HandleTable<Window> windows;
     HandleTable<MessageQueue> queues;
     std::map<std::string, std::unique_ptr<WindowClass>> classes;
-    std::vector<Window*> topLevels;      // top of the z-order first
-    HWND focus = 0;                      // the keyboard focus
-    HWND active = 0;                     // the active top-level window
-    HWND capture = 0;                    // the mouse capture
-    bool physInput = true;               // WinEnablePhysInput
-    ULONG nextHab = 1;                   // anchor blocks are plain counters with the thread bound
+    std::vector<Window*> topLevels;  // top of the z-order first
+    HWND focus = 0;                  // the keyboard focus
+    HWND active = 0;                 // the active top-level window
+    HWND capture = 0;                // the mouse capture
+    bool physInput = true;           // WinEnablePhysInput
+    ULONG nextHab = 1;               // anchor blocks are plain counters with the thread bound
 };
 LayerState& State();
 
@@ -185,7 +185,7 @@ void SetNativeOwnerLocked(Window* top);
 // theirs, always stack above it.
 Window* OwnerTopLocked(Window* w);
 bool OwnsLocked(const Window* owner, const Window* w);  // w's chain of owners reaches owner
-Window* RootOwnerLocked(Window* w);  // the last of w's chain of owners (w when it has none)
+Window* RootOwnerLocked(Window* w);                     // the last of w's chain of owners (w when it has none)
 // The active window if w owns it, else the shown, enabled window on top
 // that w owns (directly or not), or null: what takes the activation in
 // place of a disabled w.

@@ -293,8 +293,8 @@ BOOL WinRegisterClass(HAB, PCSZ className, PFNWP windowProc, ULONG classStyle, U
     return RegisterSystemClass(className, windowProc, classStyle, windowWords);
 }
 
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND owner, HWND insertBehind, ULONG id, PVOID controlData, PVOID presParams) {
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner,
+                     HWND insertBehind, ULONG id, PVOID controlData, PVOID presParams) {
     HWND hwnd = 0;
     CREATESTRUCT cs{};
     {
@@ -338,14 +338,16 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
         InsertInZOrderLocked(list, w, insertBehind);
         // A window is never created below its owner.
         if (!p && !w->object) {
-            if (OwnerTopLocked(w) && insertBehind != HWND_TOP && insertBehind != 0) PlaceWithOwnedLocked(RootOwnerLocked(w), false);
+            if (OwnerTopLocked(w) && insertBehind != HWND_TOP && insertBehind != 0)
+                PlaceWithOwnedLocked(RootOwnerLocked(w), false);
         }
         if (presParams) TakePresParamsLocked(w, static_cast<const PRESPARAMS*>(presParams));
         if (!p && !w->object) {
             w->surface = std::make_unique<gpi::Surface>(std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
         }
         hwnd = w->hwnd;
-        cs = CREATESTRUCT{presParams, controlData, id, insertBehind, owner, cy, cx, y, x, style, nullptr, nullptr, parent};
+        cs = CREATESTRUCT{presParams, controlData, id,    insertBehind, owner,   cy,    cx,
+                          y,          x,           style, nullptr,      nullptr, parent};
     }
     MRESULT abort = WinSendMsg(hwnd, WM_CREATE, controlData, &cs);
     if (abort) {
@@ -379,35 +381,36 @@ BOOL WinDestroyWindow(HWND hwnd) {
 
     HWND nextActive = 0;
     {
-    std::lock_guard<std::mutex> g(LayerLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w) return TRUE;
-    LayerState& s = State();
-    if (s.active == hwnd) {
-        // The activation goes back to the window that was active before
-        // this one, or else passes to the owner's window, or else to the
-        // top shown window, as on a desktop.
-        Window* before = FindWindowLocked(w->previousActive);
-        if (before && before != w && !before->parent && IsShowingLocked(before) && !OwnsLocked(w, before))
-            nextActive = before->hwnd;
-        Window* o = OwnerTopLocked(w);
-        if (!nextActive && o && IsShowingLocked(o)) nextActive = o->hwnd;
-        for (Window* t : s.topLevels)
-            if (!nextActive && t != w && IsShowingLocked(t) && t->cls->name != "#4") nextActive = t->hwnd;
-    }
-    if (w->parent) InvalidateInParentLocked(w);
-    if (!w->parent) DestroyNativeLocked(w);
-    w->destroyed = true;
-    Unlink(w);
-    ForgetPaintsOfWindowLocked(hwnd);
-    if (MessageQueue* q = w->queue)
-        q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
-                        q->timers.end());
-    if (s.focus == hwnd) s.focus = 0;
-    if (s.capture == hwnd) s.capture = 0;
-    if (s.active == hwnd) s.active = 0;
-    s.windows.Remove(hwnd);
-    delete w;
+        std::lock_guard<std::mutex> g(LayerLock());
+        Window* w = FindWindowLocked(hwnd);
+        if (!w) return TRUE;
+        LayerState& s = State();
+        if (s.active == hwnd) {
+            // The activation goes back to the window that was active before
+            // this one, or else passes to the owner's window, or else to the
+            // top shown window, as on a desktop.
+            Window* before = FindWindowLocked(w->previousActive);
+            if (before && before != w && !before->parent && IsShowingLocked(before) && !OwnsLocked(w, before))
+                nextActive = before->hwnd;
+            Window* o = OwnerTopLocked(w);
+            if (!nextActive && o && IsShowingLocked(o)) nextActive = o->hwnd;
+            for (Window* t : s.topLevels)
+                if (!nextActive && t != w && IsShowingLocked(t) && t->cls->name != "#4") nextActive = t->hwnd;
+        }
+        if (w->parent) InvalidateInParentLocked(w);
+        if (!w->parent) DestroyNativeLocked(w);
+        w->destroyed = true;
+        Unlink(w);
+        ForgetPaintsOfWindowLocked(hwnd);
+        if (MessageQueue* q = w->queue)
+            q->timers.erase(
+                std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                q->timers.end());
+        if (s.focus == hwnd) s.focus = 0;
+        if (s.capture == hwnd) s.capture = 0;
+        if (s.active == hwnd) s.active = 0;
+        s.windows.Remove(hwnd);
+        delete w;
     }
     if (nextActive) SetActiveTopLevel(nextActive, true);
     return TRUE;
@@ -512,7 +515,8 @@ BOOL WinSetParent(HWND hwnd, HWND newParent, BOOL) {
     Unlink(w);
     w->parent = p;
     (p ? p->children : State().topLevels).insert((p ? p->children : State().topLevels).begin(), w);
-    if (!p && !w->surface) w->surface = std::make_unique<gpi::Surface>(std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
+    if (!p && !w->surface)
+        w->surface = std::make_unique<gpi::Surface>(std::max<LONG>(w->cx, 1), std::max<LONG>(w->cy, 1));
     if (p && w->surface) {
         DestroyNativeLocked(w);
         w->surface.reset();
@@ -589,7 +593,9 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID value) {
     return TRUE;
 }
 
-LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer) { return CopyToBuffer(ClassName(hwnd), bufferSize, buffer); }
+LONG WinQueryClassName(HWND hwnd, LONG bufferSize, PSZ buffer) {
+    return CopyToBuffer(ClassName(hwnd), bufferSize, buffer);
+}
 
 BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     if (!WinIsWindow(0, hwnd)) {
@@ -600,7 +606,9 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text) {
     return TRUE;
 }
 
-LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) { return CopyToBuffer(WindowText(hwnd), bufferSize, buffer); }
+LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) {
+    return CopyToBuffer(WindowText(hwnd), bufferSize, buffer);
+}
 
 LONG WinQueryWindowTextLength(HWND hwnd) { return static_cast<LONG>(WindowText(hwnd).size()); }
 
@@ -646,7 +654,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             cy = screen.cy;
             flags |= SWP_MOVE | SWP_SIZE;
         } else if (flags & SWP_RESTORE) {
-            if ((w->style & WS_MINIMIZED) && !w->parent && w->native && Backend()) Backend()->RestoreNativeWindow(w->hwnd);
+            if ((w->style & WS_MINIMIZED) && !w->parent && w->native && Backend())
+                Backend()->RestoreNativeWindow(w->hwnd);
             if (w->style & WS_MAXIMIZED) {
                 x = w->restoreRect.xLeft;
                 y = w->restoreRect.yBottom;
@@ -659,8 +668,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             w->style |= WS_MINIMIZED;
             if (!w->parent && w->native && Backend()) Backend()->MinimizeNativeWindow(w->hwnd);
         }
-        bool changesPlace = ((flags & SWP_MOVE) && (x != w->x || y != w->y)) ||
-                            ((flags & SWP_SIZE) && (cx != w->cx || cy != w->cy));
+        bool changesPlace =
+            ((flags & SWP_MOVE) && (x != w->x || y != w->y)) || ((flags & SWP_SIZE) && (cx != w->cx || cy != w->cy));
         if (changesPlace && w->parent && IsShowingLocked(w)) InvalidateInParentLocked(w);
         if (flags & SWP_MOVE) {
             moved = (x != w->x || y != w->y);
@@ -793,4 +802,3 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
     Window* w = FindWindowLocked(hwnd);
     return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
 }
-

@@ -59,9 +59,9 @@ void CountPaints(const ProgramRun& run) {
 }  // namespace
 
 struct MappingCase {
-    int lines;                 // line feeds in the file
-    ULONG linesPerUnit;        // the scale of the vertical bar
-    ULONG unitCount;           // its range's end
+    int lines;           // line feeds in the file
+    ULONG linesPerUnit;  // the scale of the vertical bar
+    ULONG unitCount;     // its range's end
 };
 
 class ScrollMappingOnTheBars : public ::testing::TestWithParam<MappingCase> {};
@@ -93,10 +93,13 @@ TEST(MainWindow, TheSliderMovesByUnitsAndTheBarsFollowAfterThePaint) {
     EXPECT_EQ(ScrollMapping.position, 100);
     EXPECT_EQ(Position(vertical), 100) << "the real bar shows the position after the paint";
 
-    struct { USHORT command; USHORT slider; USHORT column; } horizontalCases[] = {
-        {SB_SLIDERTRACK, 502, 502}, {SB_PAGERIGHT, 0, 510}, {SB_SLIDERTRACK, 503, 503},
-        {SB_PAGERIGHT, 0, 511},     {SB_LINERIGHT, 0, 511}, {SB_SLIDERTRACK, 5, 5},
-        {SB_PAGELEFT, 0, 0},
+    struct {
+        USHORT command;
+        USHORT slider;
+        USHORT column;
+    } horizontalCases[] = {
+        {SB_SLIDERTRACK, 502, 502}, {SB_PAGERIGHT, 0, 510}, {SB_SLIDERTRACK, 503, 503}, {SB_PAGERIGHT, 0, 511},
+        {SB_LINERIGHT, 0, 511},     {SB_SLIDERTRACK, 5, 5}, {SB_PAGELEFT, 0, 0},
     };
     for (const auto& h : horizontalCases) {
         Scroll(run, WM_HSCROLL, h.command, h.slider);
@@ -272,7 +275,8 @@ TEST(MainWindow, WithoutAFileOnlyLineNumbersActs) {
 
     HWND menu = WinWindowFromID(run.Frame(), FID_MENU);
     auto checked = [&] {
-        return (SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_LINENUMBERS, TRUE), MPFROMSHORT(MIA_CHECKED))) &
+        return (SHORT1FROMMR(
+                    WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_LINENUMBERS, TRUE), MPFROMSHORT(MIA_CHECKED))) &
                 MIA_CHECKED) != 0;
     };
     bool before = ViewState.showLineNumbers;

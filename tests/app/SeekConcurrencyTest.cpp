@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 #include <shared_mutex>
+#include <thread>
 
 #include "app/AppState.h"
 #include "app/Resources.h"
@@ -48,7 +48,8 @@ void ExpectConsistentView() {
 void OpenFileThroughDialog(HWND client, const std::string& path) {
     WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_OPEN), MPFROM2SHORT(CMDSRC_MENU, 0));
     HWND dialog = 0;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = FindTopLevel("Open")) != 0 && WinQueryActiveWindow(HWND_DESKTOP) == dialog; }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (dialog = FindTopLevel("Open")) != 0 && WinQueryActiveWindow(HWND_DESKTOP) == dialog; }));
     layer_testing::TypeText(path);
     layer_testing::PressKey(VK_NEWLINE);
     ASSERT_TRUE(WaitUntil([&] { return !WinIsWindow(0, dialog) || !WinIsWindowVisible(dialog); }));
@@ -69,11 +70,15 @@ TEST(SeekConcurrency, FindsOnTheSeekThreadWhileTheMainThreadScrollsSwitchesAndLo
 
     for (int round = 0; round < 6; ++round) {
         for (int i = 0; i < 40; ++i) {
-            WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(i % 9 == 8 ? IDC_SEEK_HOME : DID_OK), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-            WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(0, i % 3 == 0 ? SB_PAGEDOWN : SB_LINEUP));
+            WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(i % 9 == 8 ? IDC_SEEK_HOME : DID_OK),
+                       MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+            WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL),
+                       MPFROM2SHORT(0, i % 3 == 0 ? SB_PAGEDOWN : SB_LINEUP));
             if (i % 10 == 0)
-                WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(i % 20 == 0 ? IDM_HEX : IDM_ASCII), MPFROM2SHORT(CMDSRC_MENU, 0));
-            if (i % 16 == 0) WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(37 * i, SB_SLIDERTRACK));
+                WinPostMsg(run.Client(), WM_COMMAND, MPFROMSHORT(i % 20 == 0 ? IDM_HEX : IDM_ASCII),
+                           MPFROM2SHORT(CMDSRC_MENU, 0));
+            if (i % 16 == 0)
+                WinPostMsg(run.Client(), WM_VSCROLL, MPFROMSHORT(FID_VERTSCROLL), MPFROM2SHORT(37 * i, SB_SLIDERTRACK));
         }
         ASSERT_TRUE(layer_testing::WaitIdle(20000));
         // A Find past the end of a shorter file reports the miss; dismiss it.
@@ -101,8 +106,10 @@ TEST(SeekConcurrency, DoneAndSearchAgainAtOnceEndEveryOldSeekThread) {
         while (seekActive.load()) std::this_thread::yield();
         WinPostMsg(client, WM_COMMAND, MPFROMSHORT(IDM_SEARCH), MPFROM2SHORT(CMDSRC_MENU, 0));
         HWND next = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (next = seekDialog.load()) != 0 && next != dialog && WinIsWindowVisible(next); }))
-            << "round " << round;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (next = seekDialog.load()) != 0 && next != dialog && WinIsWindowVisible(next);
+        })) << "round "
+            << round;
         dialog = next;
     }
     layer_testing::WaitIdle();

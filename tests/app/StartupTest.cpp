@@ -64,13 +64,12 @@ TEST_P(StartupFailure, ShowsError21WithTheArgumentAsCaptionAndKeepsRunning) {
     EXPECT_EQ(run.Close(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupFailure,
-    ::testing::Values(FailingStart{"/nonexistent/missing.txt", "/nonexistent/missing.txt"},
-                      FailingStart{"", ""},
-                      // A path that does not fit is refused whole, never cut into another path.
-                      FailingStart{std::string(300, 'x'), std::string(300, 'x')}),
-    [](const auto& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure,
+                         ::testing::Values(FailingStart{"/nonexistent/missing.txt", "/nonexistent/missing.txt"},
+                                           FailingStart{"", ""},
+                                           // A path that does not fit is refused whole, never cut into another path.
+                                           FailingStart{std::string(300, 'x'), std::string(300, 'x')}),
+                         [](const auto& info) { return std::to_string(info.index); });
 
 TEST(Startup, EmptyArgumentKeepsTheProgramTitle) {
     ProgramRun run({""});
@@ -87,7 +86,7 @@ struct BoxAtStart {
     bool failReservation;  // the file buffer cannot be reserved
     std::vector<std::string> arguments;
     std::string caption, text;
-    bool programEnds;      // by itself, once the box is dismissed
+    bool programEnds;  // by itself, once the box is dismissed
 };
 
 class StartupBox : public ::testing::TestWithParam<BoxAtStart> {};
@@ -116,9 +115,18 @@ TEST_P(StartupBox, IsOwnedByTheClientAndAFatalOneEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartupBox,
-    ::testing::Values(// The file is never looked at: without a block nothing is loaded.
-                      BoxAtStart{"Reservation", true, {"/nonexistent/never-loaded.txt"}, "FATAL Error 31", "Memory allocate Failed! Exit", true},
-                      BoxAtStart{"ReservationWithoutAFile", true, {}, "FATAL Error 31", "Memory allocate Failed! Exit", true},
-                      BoxAtStart{"MissingFile", false, {"/nonexistent/at-start.txt"}, "/nonexistent/at-start.txt",
-                                 "Error 21 Cannot open File", false}),
+    ::testing::Values(  // The file is never looked at: without a block nothing is loaded.
+        BoxAtStart{"Reservation",
+                   true,
+                   {"/nonexistent/never-loaded.txt"},
+                   "FATAL Error 31",
+                   "Memory allocate Failed! Exit",
+                   true},
+        BoxAtStart{"ReservationWithoutAFile", true, {}, "FATAL Error 31", "Memory allocate Failed! Exit", true},
+        BoxAtStart{"MissingFile",
+                   false,
+                   {"/nonexistent/at-start.txt"},
+                   "/nonexistent/at-start.txt",
+                   "Error 21 Cannot open File",
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });

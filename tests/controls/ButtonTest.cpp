@@ -38,7 +38,8 @@ TEST_F(ButtonTest, ClicksCheckWithinTheirGroupOnly) {
         std::string checks;  // Alpha, Beta, Gamma, Check afterwards
     };
     const Step steps[] = {
-        {ID_BETA, "0100"}, {ID_GAMMA, "0010"}, {ID_CHECK, "0011"}, {ID_GAMMA, "0011"}, {ID_ALPHA, "1001"}, {ID_CHECK, "1000"},
+        {ID_BETA, "0100"},  {ID_GAMMA, "0010"}, {ID_CHECK, "0011"},
+        {ID_GAMMA, "0011"}, {ID_ALPHA, "1001"}, {ID_CHECK, "1000"},
     };
     for (const Step& s : steps) {
         ClickWindow(Item(s.click));

@@ -51,8 +51,8 @@ protected:
         UiThread::Get().Run([this] {
             RegisterTestResources();
             WinRegisterClass(0, "PlainOwner", PlainOwnerProc, 0, 0);
-            owner_ = WinCreateWindow(HWND_DESKTOP, "PlainOwner", "Owner", WS_VISIBLE, 800, 100, 300, 200, 0, HWND_TOP, 7,
-                                     nullptr, nullptr);
+            owner_ = WinCreateWindow(HWND_DESKTOP, "PlainOwner", "Owner", WS_VISIBLE, 800, 100, 300, 200, 0, HWND_TOP,
+                                     7, nullptr, nullptr);
             dialog_ = WinLoadDlg(HWND_DESKTOP, owner_, RecordingDlgProc, 0, TemplateId(), nullptr);
         });
         layer_testing::WaitIdle();

@@ -46,8 +46,8 @@ private:
             HAB hab = WinInitialize(0);
             WinCreateMsgQueue(hab, 0);
             WinRegisterClass(hab, "DialogTestHelper", HelperProc, 0, 0);
-            HWND helper = WinCreateWindow(HWND_OBJECT, "DialogTestHelper", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr,
-                                          nullptr);
+            HWND helper = WinCreateWindow(HWND_OBJECT, "DialogTestHelper", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0,
+                                          nullptr, nullptr);
             {
                 // Notified under the lock: the waiter's condition variable lives on its stack.
                 std::lock_guard<std::mutex> g(m);
@@ -83,9 +83,9 @@ private:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 
-    std::thread thread_;           // the UI thread, running for the whole process
-    HWND helper_ = 0;              // its object window that runs the test's code
-    std::atomic<int> quits_{0};    // WM_QUIT messages its loop has seen
+    std::thread thread_;         // the UI thread, running for the whole process
+    HWND helper_ = 0;            // its object window that runs the test's code
+    std::atomic<int> quits_{0};  // WM_QUIT messages its loop has seen
 };
 
 // What a dialog procedure heard, one line a message: "INITDLG", "COMMAND

@@ -117,8 +117,8 @@ TEST_F(DialogManagerTest, SeekTemplateLandsAtItsDialogUnitsInTheDialogFont) {
         LONG margin;        // pixels added on every side
     };
     const Expected items[] = {
-        {IDC_SEEK_HOME, 6, 4, 40, 14, 0},   {DID_OK, 49, 4, 40, 14, 0},          {DID_CANCEL, 92, 4, 40, 14, 0},
-        {IDC_SEEK_HELP, 135, 4, 40, 14, 0}, {IDC_SEEK_ENTRY, 8, 56, 164, 8, 3},  {IDC_SEEK_HEX, 7, 22, 80, 10, 0},
+        {IDC_SEEK_HOME, 6, 4, 40, 14, 0},    {DID_OK, 49, 4, 40, 14, 0},          {DID_CANCEL, 92, 4, 40, 14, 0},
+        {IDC_SEEK_HELP, 135, 4, 40, 14, 0},  {IDC_SEEK_ENTRY, 8, 56, 164, 8, 3},  {IDC_SEEK_HEX, 7, 22, 80, 10, 0},
         {IDC_SEEK_NOCASE, 7, 32, 80, 10, 0}, {IDC_SEEK_ASCII, 7, 42, 102, 10, 0}, {IDC_SEEK_FOUND, 105, 26, 60, 8, 0},
     };
     for (const Expected& e : items) {
@@ -167,14 +167,28 @@ TEST_F(DialogManagerTest, TabAndArrowsWalkTheTemplateOrder) {
         USHORT focus;  // afterwards
     };
     const Step steps[] = {
-        {VK_TAB, 0, ID_TWO},     {VK_TAB, 0, DID_OK},     {VK_TAB, 0, ID_ENTRY},  {VK_TAB, 0, ID_ALPHA},
-        {VK_TAB, 0, ID_CHECK},   {VK_TAB, 0, ID_LIST},    {VK_TAB, 0, ID_ONE},    {VK_TAB, KC_SHIFT, ID_LIST},
-        {VK_BACKTAB, KC_SHIFT, ID_CHECK}, {VK_TAB, KC_SHIFT, ID_ALPHA},
+        {VK_TAB, 0, ID_TWO},
+        {VK_TAB, 0, DID_OK},
+        {VK_TAB, 0, ID_ENTRY},
+        {VK_TAB, 0, ID_ALPHA},
+        {VK_TAB, 0, ID_CHECK},
+        {VK_TAB, 0, ID_LIST},
+        {VK_TAB, 0, ID_ONE},
+        {VK_TAB, KC_SHIFT, ID_LIST},
+        {VK_BACKTAB, KC_SHIFT, ID_CHECK},
+        {VK_TAB, KC_SHIFT, ID_ALPHA},
         // Inside the radio group the arrows move and check, wrapping.
-        {VK_DOWN, 0, ID_BETA},   {VK_RIGHT, 0, ID_GAMMA}, {VK_DOWN, 0, ID_ALPHA}, {VK_UP, 0, ID_GAMMA},
+        {VK_DOWN, 0, ID_BETA},
+        {VK_RIGHT, 0, ID_GAMMA},
+        {VK_DOWN, 0, ID_ALPHA},
+        {VK_UP, 0, ID_GAMMA},
         // Inside the push buttons' group (One, Two, OK) they only move.
-        {VK_TAB, 0, ID_CHECK},   {VK_TAB, 0, ID_LIST},    {VK_TAB, 0, ID_ONE},    {VK_RIGHT, 0, ID_TWO},
-        {VK_LEFT, 0, ID_ONE},    {VK_LEFT, 0, DID_OK},
+        {VK_TAB, 0, ID_CHECK},
+        {VK_TAB, 0, ID_LIST},
+        {VK_TAB, 0, ID_ONE},
+        {VK_RIGHT, 0, ID_TWO},
+        {VK_LEFT, 0, ID_ONE},
+        {VK_LEFT, 0, DID_OK},
     };
     for (const Step& s : steps) {
         PressKey(s.key, s.kc);
@@ -213,12 +227,12 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedOrDefaultButtonAndEscCancels) {
         std::string command;
     };
     const Case cases[] = {
-        {ID_TWO, VK_NEWLINE, "COMMAND 12 1"},    // the focused push button
-        {ID_ONE, VK_ENTER, "COMMAND 11 1"},      // the keypad's Enter too
-        {ID_ENTRY, VK_NEWLINE, "COMMAND 1 1"},   // the entry field leaves Enter to the default button
-        {ID_ALPHA, VK_NEWLINE, "COMMAND 1 1"},   // so does a radio button
-        {ID_ONE, VK_SPACE, "COMMAND 11 1"},      // Space presses the focused button
-        {ID_ENTRY, VK_ESC, "COMMAND 2 0"},       // Esc: DID_CANCEL from no button
+        {ID_TWO, VK_NEWLINE, "COMMAND 12 1"},   // the focused push button
+        {ID_ONE, VK_ENTER, "COMMAND 11 1"},     // the keypad's Enter too
+        {ID_ENTRY, VK_NEWLINE, "COMMAND 1 1"},  // the entry field leaves Enter to the default button
+        {ID_ALPHA, VK_NEWLINE, "COMMAND 1 1"},  // so does a radio button
+        {ID_ONE, VK_SPACE, "COMMAND 11 1"},     // Space presses the focused button
+        {ID_ENTRY, VK_ESC, "COMMAND 2 0"},      // Esc: DID_CANCEL from no button
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

@@ -35,24 +35,29 @@ inline const DLGITEMDEF kTestItems[] = {
     {WC_BUTTON, "~One", kVisible | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 6, 4, 40, 14, ID_ONE, 0, nullptr},
     {WC_BUTTON, "Two", kVisible | WS_TABSTOP | BS_PUSHBUTTON, 50, 4, 40, 14, ID_TWO, 0, nullptr},
     {WC_BUTTON, "OK", kVisible | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 94, 4, 40, 14, DID_OK, 0, nullptr},
-    {WC_ENTRYFIELD, "", kVisible | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL, 8, 62, 120, 8, ID_ENTRY, 0, nullptr},
+    {WC_ENTRYFIELD, "", kVisible | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL, 8, 62, 120, 8, ID_ENTRY, 0,
+     nullptr},
     {WC_BUTTON, "Alpha", kVisible | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 6, 24, 60, 10, ID_ALPHA, 0, nullptr},
     {WC_BUTTON, "Beta", kVisible | BS_AUTORADIOBUTTON, 6, 34, 60, 10, ID_BETA, 0, nullptr},
     {WC_BUTTON, "Gamma", kVisible | BS_AUTORADIOBUTTON, 6, 44, 60, 10, ID_GAMMA, 0, nullptr},
     {WC_BUTTON, "Check", kVisible | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 70, 24, 60, 10, ID_CHECK, 0, nullptr},
-    {WC_STATIC, "La~bel", kVisible | WS_GROUP | SS_TEXT | DT_LEFT | DT_TOP | DT_MNEMONIC, 70, 40, 60, 8, ID_LABEL, 0, nullptr},
+    {WC_STATIC, "La~bel", kVisible | WS_GROUP | SS_TEXT | DT_LEFT | DT_TOP | DT_MNEMONIC, 70, 40, 60, 8, ID_LABEL, 0,
+     nullptr},
     {WC_LISTBOX, "", kVisible | WS_GROUP | WS_TABSTOP, 140, 4, 74, 66, ID_LIST, 0, nullptr},
 };
-inline const DLGTEMPLATEDEF kTestDialog = {IDD_TEST, "Test", FCF_TITLEBAR, kVisible | FS_DLGBORDER, 40, 60, 220, 80, 850,
-                                           std::size(kTestItems), kTestItems};
+inline const DLGTEMPLATEDEF kTestDialog = {IDD_TEST, "Test", FCF_TITLEBAR, kVisible | FS_DLGBORDER, 40,        60,
+                                           220,      80,     850,          std::size(kTestItems),   kTestItems};
 
 // Buttons that leave their check to the owner.
 inline const DLGITEMDEF kPlainCheckItems[] = {
-    {WC_BUTTON, "Manual check", kVisible | WS_GROUP | WS_TABSTOP | BS_CHECKBOX, 6, 20, 80, 10, ID_MANUAL_CHECK, 0, nullptr},
-    {WC_BUTTON, "Manual radio", kVisible | WS_GROUP | WS_TABSTOP | BS_RADIOBUTTON, 6, 6, 80, 10, ID_MANUAL_RADIO, 0, nullptr},
+    {WC_BUTTON, "Manual check", kVisible | WS_GROUP | WS_TABSTOP | BS_CHECKBOX, 6, 20, 80, 10, ID_MANUAL_CHECK, 0,
+     nullptr},
+    {WC_BUTTON, "Manual radio", kVisible | WS_GROUP | WS_TABSTOP | BS_RADIOBUTTON, 6, 6, 80, 10, ID_MANUAL_RADIO, 0,
+     nullptr},
 };
-inline const DLGTEMPLATEDEF kPlainCheckDialog = {IDD_PLAIN_CHECKS, "Plain", FCF_TITLEBAR, kVisible | FS_DLGBORDER, 40, 60,
-                                                 100, 34, 850, std::size(kPlainCheckItems), kPlainCheckItems};
+inline const DLGTEMPLATEDEF kPlainCheckDialog = {
+    IDD_PLAIN_CHECKS, "Plain", FCF_TITLEBAR, kVisible | FS_DLGBORDER, 40, 60, 100, 34, 850, std::size(kPlainCheckItems),
+    kPlainCheckItems};
 
 // Registers the test templates with the program's own templates and icon.
 inline void RegisterTestResources() {

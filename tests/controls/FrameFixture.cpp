@@ -10,11 +10,11 @@ namespace frame_test {
 namespace {
 
 std::mutex recordLock;
-std::vector<Msg> record;        // guarded by recordLock
-CreateSeen createSeen;          // guarded by recordLock
-bool createReturned = false;    // UI thread only
-bool disableIndex = false;      // UI thread only
-bool boxOnInit = false;         // UI thread only
+std::vector<Msg> record;      // guarded by recordLock
+CreateSeen createSeen;        // guarded by recordLock
+bool createReturned = false;  // UI thread only
+bool disableIndex = false;    // UI thread only
+bool boxOnInit = false;       // UI thread only
 
 void Record(Msg m) {
     std::lock_guard<std::mutex> g(recordLock);
@@ -37,15 +37,9 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SIZE:
     case WM_COMMAND:
     case WM_VSCROLL:
-    case WM_HSCROLL:
-        Record(Msg{msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
-        return 0;
-    case WM_CLOSE:
-        Record(Msg{msg, 0, 0});
-        return 0;
-    case WM_HELP:
-        Record(Msg{msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
-        return 0;
+    case WM_HSCROLL: Record(Msg{msg, LONGFROMMP(mp1), LONGFROMMP(mp2)}); return 0;
+    case WM_CLOSE: Record(Msg{msg, 0, 0}); return 0;
+    case WM_HELP: Record(Msg{msg, LONGFROMMP(mp1), LONGFROMMP(mp2)}); return 0;
     case WM_INITMENU:
         Record(Msg{msg, LONGFROMMP(mp1), WinQueryWindowUShort(HWNDFROMMP(mp2), QWS_ID)});
         if (disableIndex && SHORT1FROMMP(mp1) == kHelp) {
@@ -58,7 +52,8 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR:
         if (!(SHORT1FROMMP(mp1) & KC_KEYUP)) Record(Msg{msg, 0, LONGFROMMP(mp2)});
         // Alt+K is the client's own shortcut: the frame never hears of it.
-        if ((SHORT1FROMMP(mp1) & KC_ALT) && (SHORT1FROMMP(mp2) == 'k' || SHORT1FROMMP(mp2) == 'K')) return MRFROMLONG(TRUE);
+        if ((SHORT1FROMMP(mp1) & KC_ALT) && (SHORT1FROMMP(mp2) == 'k' || SHORT1FROMMP(mp2) == 'K'))
+            return MRFROMLONG(TRUE);
         break;
     default: break;
     }
@@ -112,8 +107,8 @@ const ICONPALETTEENTRY iconPalette[] = {{'r', 0xFFE00000}, {'w', 0xFFFFFFFF}};
 const ICONDEF icon = {kResources, 16, 16, iconRows, std::size(iconPalette), iconPalette};
 const ICONDEF* const icons[] = {&icon};
 
-const RESOURCETABLE resources = {menus, std::size(menus), nullptr, 0, nullptr, 0, nullptr, 0,
-                                 nullptr, 0, nullptr, 0, icons, std::size(icons)};
+const RESOURCETABLE resources = {menus, std::size(menus), nullptr, 0,       nullptr, 0,     nullptr,
+                                 0,     nullptr,          0,       nullptr, 0,       icons, std::size(icons)};
 
 }  // namespace
 
@@ -148,7 +143,8 @@ UiThread::UiThread() {
         WinRegisterResources(0, &resources);
         WinRegisterClass(hab, kClientClass, ClientProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
         WinRegisterClass(hab, "FrameTestRunner", RunnerProc, 0, 0);
-        HWND runner = WinCreateWindow(HWND_OBJECT, "FrameTestRunner", nullptr, 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
+        HWND runner = WinCreateWindow(HWND_OBJECT, "FrameTestRunner", nullptr, 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0,
+                                      nullptr, nullptr);
         {
             // Notified under the lock: the constructor's m and cv end as soon as it returns.
             std::lock_guard<std::mutex> g(m);

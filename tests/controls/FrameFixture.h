@@ -39,8 +39,8 @@ enum : USHORT {
 };
 
 inline constexpr ULONG kStdFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
-                                   FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_SHELLPOSITION |
-                                   FCF_TASKLIST | FCF_ICON;
+                                   FCF_MAXBUTTON | FCF_VERTSCROLL | FCF_HORZSCROLL | FCF_SHELLPOSITION | FCF_TASKLIST |
+                                   FCF_ICON;
 
 // A message as the client saw it. WM_INITMENU's mp2 is recorded as the id
 // of the window it names.
@@ -52,7 +52,9 @@ struct Msg {
 };
 std::ostream& operator<<(std::ostream& os, const Msg& m);
 
-inline Msg Command(USHORT id) { return Msg{WM_COMMAND, LONGFROMMP(MPFROM2SHORT(id, 0)), LONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE))}; }
+inline Msg Command(USHORT id) {
+    return Msg{WM_COMMAND, LONGFROMMP(MPFROM2SHORT(id, 0)), LONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE))};
+}
 inline Msg InitMenu(USHORT id) { return Msg{WM_INITMENU, LONGFROMMP(MPFROM2SHORT(id, 0)), id}; }
 inline Msg Scroll(ULONG msg, USHORT barId, SHORT pos, USHORT command) {
     return Msg{msg, LONGFROMMP(MPFROM2SHORT(barId, 0)), LONGFROMMP(MPFROM2SHORT(static_cast<USHORT>(pos), command))};
@@ -72,8 +74,8 @@ CreateSeen LastCreate();
 
 // The client class of the tests ("FrameTestClient"). It records WM_CREATE,
 // WM_SIZE, WM_COMMAND, WM_SYSCOMMAND, WM_INITMENU, WM_VSCROLL, WM_HSCROLL,
-// WM_CLOSE, WM_HELP and key-down WM_CHAR, takes Alt+K as its own shortcut, keeps WM_CLOSE and WM_HELP from default processing
-// so that the loop goes on.
+// WM_CLOSE, WM_HELP and key-down WM_CHAR, takes Alt+K as its own shortcut, keeps WM_CLOSE and WM_HELP from default
+// processing so that the loop goes on.
 inline constexpr PCSZ kClientClass = "FrameTestClient";
 
 // While set, the client disables item kIndex whenever the Help pulldown is
@@ -91,8 +93,8 @@ public:
     void Run(const std::function<void()>& f);
 
 private:
-    std::thread thread_;   // runs the message loop
-    HWND runner_ = 0;      // an object window whose procedure runs Run's functions
+    std::thread thread_;  // runs the message loop
+    HWND runner_ = 0;     // an object window whose procedure runs Run's functions
 };
 
 // The test fixture: a UI thread and, made there, a standard frame with the

@@ -71,7 +71,8 @@ TEST_F(FrameTest, ControlsExistAsTheFlagsAskWithTheirIdsAndClasses) {
         ULONG flags;
         std::set<ULONG> ids;
     };
-    const std::set<ULONG> all = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT};
+    const std::set<ULONG> all = {FID_SYSMENU,    FID_TITLEBAR,   FID_MINMAX, FID_MENU,
+                                 FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT};
     const Case cases[] = {
         {"standard", kStdFlags, all},
         {"title only", FCF_TITLEBAR, {FID_TITLEBAR, FID_CLIENT}},
@@ -79,7 +80,7 @@ TEST_F(FrameTest, ControlsExistAsTheFlagsAskWithTheirIdsAndClasses) {
         {"minimize button alone", FCF_TITLEBAR | FCF_MINBUTTON, {FID_TITLEBAR, FID_MINMAX, FID_CLIENT}},
     };
     const std::pair<ULONG, std::string> classes[] = {
-        {FID_SYSMENU, "#4"},    {FID_TITLEBAR, "#9"},   {FID_MINMAX, "#MinMax"},        {FID_MENU, "#4"},
+        {FID_SYSMENU, "#4"},    {FID_TITLEBAR, "#9"},   {FID_MINMAX, "#MinMax"},    {FID_MENU, "#4"},
         {FID_VERTSCROLL, "#8"}, {FID_HORZSCROLL, "#8"}, {FID_CLIENT, kClientClass},
     };
     for (const Case& c : cases) {
@@ -116,7 +117,8 @@ TEST_F(FrameTest, LayoutFollowsTheSizeAndTheClientHearsIt) {
         RECTL cl = PosRect(client), title = PosRect(WinWindowFromID(frame, FID_TITLEBAR));
         RECTL sys = PosRect(WinWindowFromID(frame, FID_SYSMENU)), minmax = PosRect(WinWindowFromID(frame, FID_MINMAX));
         RECTL menu = PosRect(WinWindowFromID(frame, FID_MENU));
-        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)), horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
+        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)),
+              horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
         for (const RECTL& r : {cl, title, sys, minmax, menu, vert, horz}) {
             EXPECT_GE(r.xRight, r.xLeft);
             EXPECT_GE(r.yTop, r.yBottom);
@@ -186,19 +188,22 @@ TEST_F(FrameTest, EveryWayOfClosingSendsOneCloseToTheClient) {
              ClickAt(Centre(ScreenRect(sys)));
              ClickAt(Centre(ItemRect(sys, SC_CLOSE)));
          }},
-        {"Alt+Space, then C", [&] {
+        {"Alt+Space, then C",
+         [&] {
              layer_testing::InjectKey(VK_ALT, true, KC_ALT);
              layer_testing::PressKey(VK_SPACE, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
              layer_testing::WaitIdle();
              layer_testing::InjectChar('c');
          }},
-        {"Alt+F4", [&] {
+        {"Alt+F4",
+         [&] {
              layer_testing::InjectKey(VK_ALT, true, KC_ALT);
              layer_testing::PressKey(VK_F4, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
          }},
-        {"Alt+Space, then Alt+F4 with the system menu's pulldown open", [&] {
+        {"Alt+Space, then Alt+F4 with the system menu's pulldown open",
+         [&] {
              layer_testing::InjectKey(VK_ALT, true, KC_ALT);
              layer_testing::PressKey(VK_SPACE, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
@@ -207,14 +212,16 @@ TEST_F(FrameTest, EveryWayOfClosingSendsOneCloseToTheClient) {
              layer_testing::PressKey(VK_F4, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
          }},
-        {"Alt alone, then Alt+F4 while the action bar has the keyboard", [&] {
+        {"Alt alone, then Alt+F4 while the action bar has the keyboard",
+         [&] {
              layer_testing::PressKey(VK_ALT, KC_ALT);
              layer_testing::WaitIdle();
              layer_testing::InjectKey(VK_ALT, true, KC_ALT);
              layer_testing::PressKey(VK_F4, KC_ALT);
              layer_testing::InjectKey(VK_ALT, false, 0);
          }},
-        {"double click on the system-menu button", [&] {
+        {"double click on the system-menu button",
+         [&] {
              POINTL p = Centre(ScreenRect(sys));
              layer_testing::Click(p.x, p.y);
              layer_testing::Click(p.x, p.y);
@@ -304,11 +311,13 @@ TEST_F(FrameTest, EndSignalsCloseTheTaskListFrameAsItsCloseItemDoes) {
         const char* name;
         int signalNumber;
         bool disabled;
-    } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, false}, {"SIGINT", SIGINT, false},
+    } cases[] = {{"SIGTERM", SIGTERM, false},
+                 {"SIGHUP", SIGHUP, false},
+                 {"SIGINT", SIGINT, false},
                  {"SIGTERM with the frame disabled", SIGTERM, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        struct sigaction now{};
+        struct sigaction now {};
         sigaction(c.signalNumber, nullptr, &now);
         if (now.sa_handler == SIG_IGN) continue;  // inherited ignored: stays so, nothing to see
         ui->Run([&] { WinEnableWindow(frame, c.disabled ? FALSE : TRUE); });
@@ -339,7 +348,7 @@ TEST_F(FrameTest, WheelBecomesThreeLineScrollsANotchOfItsBar) {
         bool sidewaysWheel;  // the sideways wheel rather than the wheel
         ULONG kc;            // modifiers held
         LONG notches;
-        Msg each;            // what the client hears, three times a notch
+        Msg each;  // what the client hears, three times a notch
     };
     const Case cases[] = {
         {"client, away from the user", client, false, 0, 2, Scroll(WM_VSCROLL, FID_VERTSCROLL, 7, SB_LINEUP)},
@@ -426,9 +435,9 @@ TEST_F(FrameTest, TheDesktopCannotSizeAFrameBelowWhatShowsItsControlsAndTheEdges
     layer_testing::WaitIdle();
     struct Case {
         const char* dragged;
-        RECTL asked;       // the desktop's rectangle (screen, API coordinates)
-        bool keepsLeft;    // else keeps the right edge
-        bool keepsTop;     // else keeps the bottom edge
+        RECTL asked;     // the desktop's rectangle (screen, API coordinates)
+        bool keepsLeft;  // else keeps the right edge
+        bool keepsTop;   // else keeps the bottom edge
     };
     const Case cases[] = {
         {"bottom-right corner", RECTL{100, 470, 130, 500}, true, true},
@@ -446,12 +455,19 @@ TEST_F(FrameTest, TheDesktopCannotSizeAFrameBelowWhatShowsItsControlsAndTheEdges
         WinQueryWindowPos(frame, &swp);
         EXPECT_GT(swp.cx, 30);
         EXPECT_GT(swp.cy, 30);
-        if (c.keepsLeft) EXPECT_EQ(swp.x, 100); else EXPECT_EQ(swp.x + swp.cx, 700);
-        if (c.keepsTop) EXPECT_EQ(swp.y + swp.cy, 500); else EXPECT_EQ(swp.y, 100);
+        if (c.keepsLeft)
+            EXPECT_EQ(swp.x, 100);
+        else
+            EXPECT_EQ(swp.x + swp.cx, 700);
+        if (c.keepsTop)
+            EXPECT_EQ(swp.y + swp.cy, 500);
+        else
+            EXPECT_EQ(swp.y, 100);
         // At that size the action bar, in as many rows as it needs, stays
         // clear of the scroll bars and the page.
         RECTL menu = PosRect(WinWindowFromID(frame, FID_MENU));
-        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)), horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
+        RECTL vert = PosRect(WinWindowFromID(frame, FID_VERTSCROLL)),
+              horz = PosRect(WinWindowFromID(frame, FID_HORZSCROLL));
         RECTL cl = PosRect(client);
         EXPECT_LE(vert.yTop, menu.yBottom);
         EXPECT_LE(horz.yTop, menu.yBottom);
@@ -506,18 +522,22 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
     }();
     struct Case {
         const char* dragged;
-        POINTL press;   // in the frame (600 by 400 at 100, 100)
-        POINTL by;      // the pointer's move
-        RECTL expected; // the frame on the screen afterwards
+        POINTL press;    // in the frame (600 by 400 at 100, 100)
+        POINTL by;       // the pointer's move
+        RECTL expected;  // the frame on the screen afterwards
     };
     const Case cases[] = {
         {"bottom-right corner", {598, 1}, {50, -30}, RECTL{100, 70, 750, 500}},
         {"left edge", {1, 200}, {-40, 25}, RECTL{60, 100, 700, 500}},
         {"top edge", {300, 398}, {70, 20}, RECTL{100, 100, 700, 520}},
         {"top-left corner, along the top border", {20, 398}, {-10, 10}, RECTL{90, 100, 700, 510}},
-        {"bottom-right corner past the smallest size", {598, 1}, {-1000, 1000},
+        {"bottom-right corner past the smallest size",
+         {598, 1},
+         {-1000, 1000},
          RECTL{100, 500 - smallest.cy, 100 + smallest.cx, 500}},
-        {"top-left corner past the smallest size", {1, 398}, {1000, -1000},
+        {"top-left corner past the smallest size",
+         {1, 398},
+         {1000, -1000},
          RECTL{700 - smallest.cx, 100, 700, 100 + smallest.cy}},
     };
     auto edges = [](const RECTL& r) { return std::vector<LONG>{r.xLeft, r.yBottom, r.xRight, r.yTop}; };
@@ -529,7 +549,8 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
         layer_testing::InjectMouseMove(at.x, at.y);
         layer_testing::InjectMouseButton(1, true, at.x, at.y);
         layer_testing::WaitIdle();  // the frame has the mouse
-        for (LONG step = 1; step <= 4; ++step) layer_testing::InjectMouseMove(at.x + c.by.x * step / 4, at.y + c.by.y * step / 4);
+        for (LONG step = 1; step <= 4; ++step)
+            layer_testing::InjectMouseMove(at.x + c.by.x * step / 4, at.y + c.by.y * step / 4);
         layer_testing::InjectMouseButton(1, false, at.x + c.by.x, at.y + c.by.y);
         layer_testing::WaitIdle();
         EXPECT_EQ(edges(PosRect(frame)), edges(c.expected));

@@ -21,7 +21,9 @@ LONG Signed(ULONG r) { return static_cast<SHORT>(r & 0xFFFF); }
 
 class ListBoxTest : public DialogFixture {
 protected:
-    LONG Insert(LONG where, const char* text) { return Signed(Send(ID_LIST, LM_INSERTITEM, Index(where), MPFROMP(text))); }
+    LONG Insert(LONG where, const char* text) {
+        return Signed(Send(ID_LIST, LM_INSERTITEM, Index(where), MPFROMP(text)));
+    }
     void Fill(const std::vector<std::string>& items) {
         Send(ID_LIST, LM_DELETEALL);
         for (const std::string& s : items) Insert(LIT_END, s.c_str());
@@ -61,12 +63,21 @@ TEST_F(ListBoxTest, InsertingPlacesItems) {
     };
     const Case cases[] = {
         {"at the end", {{LIT_END, "b"}, {LIT_END, "a"}}, {"b", "a"}, {0, 1}},
-        {"at an index, past the end", {{LIT_END, "x"}, {0, "w"}, {1, "v"}, {9, "z"}}, {"w", "v", "x", "z"}, {0, 0, 1, 3}},
+        {"at an index, past the end",
+         {{LIT_END, "x"}, {0, "w"}, {1, "v"}, {9, "z"}},
+         {"w", "v", "x", "z"},
+         {0, 0, 1, 3}},
         {"sorted without regard to case",
-         {{LIT_SORTASCENDING, "delta"}, {LIT_SORTASCENDING, "Bravo"}, {LIT_SORTASCENDING, "alpha"}, {LIT_SORTASCENDING, "charlie"}},
+         {{LIT_SORTASCENDING, "delta"},
+          {LIT_SORTASCENDING, "Bravo"},
+          {LIT_SORTASCENDING, "alpha"},
+          {LIT_SORTASCENDING, "charlie"}},
          {"alpha", "Bravo", "charlie", "delta"},
          {0, 0, 0, 2}},
-        {"sorted downwards", {{LIT_SORTDESCENDING, "b"}, {LIT_SORTDESCENDING, "c"}, {LIT_SORTDESCENDING, "a"}}, {"c", "b", "a"}, {0, 0, 2}},
+        {"sorted downwards",
+         {{LIT_SORTDESCENDING, "b"}, {LIT_SORTDESCENDING, "c"}, {LIT_SORTDESCENDING, "a"}},
+         {"c", "b", "a"},
+         {0, 0, 2}},
         {"a bad index", {{-7, "x"}}, {}, {LIT_ERROR}},
     };
     for (const Case& c : cases) {
@@ -113,12 +124,18 @@ TEST_F(ListBoxTest, SearchingForText) {
         LONG found;
     };
     const Case cases[] = {
-        {LSS_PREFIX, LIT_FIRST, "ap", 0},        {LSS_PREFIX, 0, "ap", 2},          {LSS_PREFIX, 2, "ap", 0},
-        {LSS_PREFIX | LSS_CASESENSITIVE, LIT_FIRST, "Ban", 3},                       {0, LIT_FIRST, "BANANA", 1},
-        {0, LIT_FIRST, "banan", LIT_NONE},        {LSS_SUBSTRING, LIT_FIRST, "err", 4}, {LSS_CASESENSITIVE, LIT_FIRST, "apple", LIT_NONE},
+        {LSS_PREFIX, LIT_FIRST, "ap", 0},
+        {LSS_PREFIX, 0, "ap", 2},
+        {LSS_PREFIX, 2, "ap", 0},
+        {LSS_PREFIX | LSS_CASESENSITIVE, LIT_FIRST, "Ban", 3},
+        {0, LIT_FIRST, "BANANA", 1},
+        {0, LIT_FIRST, "banan", LIT_NONE},
+        {LSS_SUBSTRING, LIT_FIRST, "err", 4},
+        {LSS_CASESENSITIVE, LIT_FIRST, "apple", LIT_NONE},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Signed(Send(ID_LIST, LM_SEARCHSTRING, MPFROM2SHORT(c.options, static_cast<USHORT>(c.after)), MPFROMP(c.text))),
+        EXPECT_EQ(Signed(Send(ID_LIST, LM_SEARCHSTRING, MPFROM2SHORT(c.options, static_cast<USHORT>(c.after)),
+                              MPFROMP(c.text))),
                   c.found)
             << c.text << " after " << c.after << " options " << c.options;
     }
@@ -139,8 +156,8 @@ TEST_F(ListBoxTest, KeysMoveTheSelection) {
         LONG selected;
     };
     const Step steps[] = {
-        {VK_DOWN, 0, 0},  {VK_DOWN, 0, 1},  {VK_END, 0, 19}, {VK_DOWN, 0, 19}, {VK_HOME, 0, 0}, {VK_UP, 0, 0},
-        {0, 'b', 5},      {0, 'B', 10},     {0, 'b', 15},    {0, 'b', 0},      {0, 'z', 0},
+        {VK_DOWN, 0, 0}, {VK_DOWN, 0, 1}, {VK_END, 0, 19}, {VK_DOWN, 0, 19}, {VK_HOME, 0, 0}, {VK_UP, 0, 0},
+        {0, 'b', 5},     {0, 'B', 10},    {0, 'b', 15},    {0, 'b', 0},      {0, 'z', 0},
     };
     for (const Step& s : steps) {
         if (s.vk)

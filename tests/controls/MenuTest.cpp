@@ -32,9 +32,9 @@ protected:
 TEST_F(MenuTest, MouseSequences) {
     struct Case {
         const char* name;
-        std::vector<USHORT> clicks;   // items clicked in turn (0: outside the menu)
+        std::vector<USHORT> clicks;  // items clicked in turn (0: outside the menu)
         std::vector<Msg> heard;
-        bool openAfter;               // still in menu mode
+        bool openAfter;  // still in menu mode
     };
     const Case cases[] = {
         {"submenu item", {kFile, kOpen}, {InitMenu(kFile), Command(kOpen)}, false},
@@ -42,7 +42,10 @@ TEST_F(MenuTest, MouseSequences) {
         {"disabled item sends nothing", {kFile, kDisabled}, {InitMenu(kFile)}, true},
         {"a second click on the bar item closes", {kFile, kFile}, {InitMenu(kFile)}, false},
         {"a click outside closes", {kView, 0}, {InitMenu(kView)}, false},
-        {"another pulldown from the bar", {kFile, kView, kWrap}, {InitMenu(kFile), InitMenu(kView), Command(kWrap)}, false},
+        {"another pulldown from the bar",
+         {kFile, kView, kWrap},
+         {InitMenu(kFile), InitMenu(kView), Command(kWrap)},
+         false},
     };
     RECTL clientArea = ScreenRect(client);
     for (const Case& c : cases) {
@@ -107,23 +110,40 @@ TEST_F(MenuTest, KeyboardSequences) {
         bool openAfter;
     };
     const Case cases[] = {
-        {"F10 Enter Enter", {press(VK_F10), press(VK_ENTER), press(VK_ENTER)}, {InitMenu(kFile), Command(kOpen)}, false},
-        {"F10 Down Down Enter", {press(VK_F10), press(VK_DOWN), press(VK_DOWN), press(VK_ENTER)},
-         {InitMenu(kFile), Command(kClose)}, false},
+        {"F10 Enter Enter",
+         {press(VK_F10), press(VK_ENTER), press(VK_ENTER)},
+         {InitMenu(kFile), Command(kOpen)},
+         false},
+        {"F10 Down Down Enter",
+         {press(VK_F10), press(VK_DOWN), press(VK_DOWN), press(VK_ENTER)},
+         {InitMenu(kFile), Command(kClose)},
+         false},
         {"Up wraps to the disabled item, which Enter cannot choose",
-         {press(VK_F10), press(VK_DOWN), press(VK_UP), press(VK_ENTER)}, {InitMenu(kFile)}, true},
-        {"F10 Right Enter: the command on the bar", {press(VK_F10), press(VK_RIGHT), press(VK_ENTER)}, {Command(kGo)}, false},
-        {"Left from the first item wraps to the last", {press(VK_F10), press(VK_LEFT), press(VK_DOWN)},
-         {InitMenu(kHelp)}, true},
+         {press(VK_F10), press(VK_DOWN), press(VK_UP), press(VK_ENTER)},
+         {InitMenu(kFile)},
+         true},
+        {"F10 Right Enter: the command on the bar",
+         {press(VK_F10), press(VK_RIGHT), press(VK_ENTER)},
+         {Command(kGo)},
+         false},
+        {"Left from the first item wraps to the last",
+         {press(VK_F10), press(VK_LEFT), press(VK_DOWN)},
+         {InitMenu(kHelp)},
+         true},
         {"Right in a pulldown moves to the next bar item",
          {press(VK_F10), press(VK_DOWN), press(VK_RIGHT), press(VK_RIGHT), press(VK_ENTER)},
-         {InitMenu(kFile), InitMenu(kView), Command(kNumbers)}, false},
-        {"Esc closes the pulldown, then leaves the bar", {press(VK_F10), press(VK_DOWN), press(VK_ESC), press(VK_ESC)},
-         {InitMenu(kFile)}, false},
+         {InitMenu(kFile), InitMenu(kView), Command(kNumbers)},
+         false},
+        {"Esc closes the pulldown, then leaves the bar",
+         {press(VK_F10), press(VK_DOWN), press(VK_ESC), press(VK_ESC)},
+         {InitMenu(kFile)},
+         false},
         {"Esc once keeps the bar", {press(VK_F10), press(VK_DOWN), press(VK_ESC)}, {InitMenu(kFile)}, true},
         {"F10 twice", {press(VK_F10), press(VK_F10)}, {}, false},
-        {"Alt alone, a mnemonic on the bar, one in the pulldown", {alt, type('v'), type('w')},
-         {InitMenu(kView), Command(kWrap)}, false},
+        {"Alt alone, a mnemonic on the bar, one in the pulldown",
+         {alt, type('v'), type('w')},
+         {InitMenu(kView), Command(kWrap)},
+         false},
         {"Alt alone twice", {alt, alt}, {}, false},
         {"Alt+F then O", {altLetter('f'), type('o')}, {InitMenu(kFile), Command(kOpen)}, false},
         {"Alt+G chooses the command on the bar", {altLetter('g')}, {Command(kGo)}, false},
@@ -215,7 +235,8 @@ TEST_F(MenuTest, ItemMessages) {
     };
     for (const AttrCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(send(MM_SETITEMATTR, MPFROM2SHORT(c.id, c.submenus), MPFROM2SHORT(c.mask, c.value)), c.found ? 1u : 0u);
+        EXPECT_EQ(send(MM_SETITEMATTR, MPFROM2SHORT(c.id, c.submenus), MPFROM2SHORT(c.mask, c.value)),
+                  c.found ? 1u : 0u);
         if (c.found) {
             EXPECT_EQ(send(MM_QUERYITEMATTR, MPFROM2SHORT(c.id, c.submenus), MPFROMSHORT(c.mask)), c.value);
         }

@@ -84,7 +84,7 @@ protected:
 TEST_F(ScrollBarTest, ClicksSendLineAndPageCommandsWithoutMovingTheThumb) {
     struct Case {
         const char* name;
-        LONG along;   // from the start end; negative: from the far end
+        LONG along;  // from the start end; negative: from the far end
         USHORT command;
     };
     const Case cases[] = {
@@ -109,7 +109,7 @@ TEST_F(ScrollBarTest, ClicksSendLineAndPageCommandsWithoutMovingTheThumb) {
 TEST_F(ScrollBarTest, DraggingTheThumbTracksThenPositionsThenEnds) {
     struct Case {
         const char* name;
-        LONG by;      // pixels along the bar
+        LONG by;                // pixels along the bar
         SHORT lowest, highest;  // the final position may lie in this range
     };
     LONG travel = Length(vert) - 2 * Breadth(vert) - Thumb(vert).length;
@@ -210,7 +210,8 @@ TEST_F(ScrollBarTest, HoldingRepeatsUntilReleasedOrTheThumbReachesThePointer) {
     layer_testing::InjectMouseButton(1, false, arrow.x, arrow.y);
     layer_testing::WaitIdle();
     ThreeLineDowns(nullptr);
-    for (size_t i = 0; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i], Scroll(WM_VSCROLL, FID_VERTSCROLL, 50, SB_LINEDOWN));
+    for (size_t i = 0; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i], Scroll(WM_VSCROLL, FID_VERTSCROLL, 50, SB_LINEDOWN));
     EXPECT_EQ(seen.back(), Scroll(WM_VSCROLL, FID_VERTSCROLL, 50, SB_ENDSCROLL));
     // A late tick of the repeat after the release does nothing.
     WinSendMsg(vert, WM_TIMER, MPFROMLONG(controls::kScrollRepeatTimer), 0);
@@ -238,8 +239,8 @@ TEST_F(ScrollBarTest, ThumbSizeAndPlaceFollowTheBar) {
         const char* name;
         SHORT pos, first, last;
         USHORT visible, total;
-        LONG start;    // along the shaft; -1: at its end
-        LONG length;   // 0: no thumb
+        LONG start;   // along the shaft; -1: at its end
+        LONG length;  // 0: no thumb
     };
     const Case cases[] = {
         {"half visible, at the start", 0, 0, 100, 50, 100, 0, shaft / 2},
@@ -269,7 +270,8 @@ TEST_F(ScrollBarTest, PositionStaysInTheRange) {
     struct Case {
         SHORT first, last, pos, expected;
     };
-    const Case cases[] = {{0, 100, 50, 50}, {0, 100, 150, 100}, {0, 100, -5, 0}, {-10, 10, -20, -10}, {0, 32767, 32767, 32767}};
+    const Case cases[] = {
+        {0, 100, 50, 50}, {0, 100, 150, 100}, {0, 100, -5, 0}, {-10, 10, -20, -10}, {0, 32767, 32767, 32767}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " at " << c.pos);
         Set(horz, c.pos, c.first, c.last, 1, 1);

@@ -30,8 +30,8 @@ protected:
     HWND Make(const char* text, ULONG style, LONG cx, LONG cy, const OneColour* colour = nullptr) {
         HWND s = 0;
         Ui([&] {
-            s = WinCreateWindow(dialog_, WC_STATIC, text, WS_VISIBLE | style, 20, 20, cx, cy, dialog_, HWND_TOP, 900, nullptr,
-                                const_cast<OneColour*>(colour));
+            s = WinCreateWindow(dialog_, WC_STATIC, text, WS_VISIBLE | style, 20, 20, cx, cy, dialog_, HWND_TOP, 900,
+                                nullptr, const_cast<OneColour*>(colour));
         });
         WaitIdle();
         return s;
@@ -87,7 +87,8 @@ TEST_F(StaticTest, TextIsPlacedByItsAlignment) {
         ULONG flags;
         const char* where;
     };
-    for (Case c : {Case{DT_LEFT | DT_TOP, "left top"}, Case{DT_CENTER | DT_VCENTER, "centre"}, Case{DT_RIGHT | DT_BOTTOM, "right bottom"}}) {
+    for (Case c : {Case{DT_LEFT | DT_TOP, "left top"}, Case{DT_CENTER | DT_VCENTER, "centre"},
+                   Case{DT_RIGHT | DT_BOTTOM, "right bottom"}}) {
         SCOPED_TRACE(c.where);
         HWND s = Make("Mid", SS_TEXT | c.flags, cx, cy);
         Box b = Ink(s);
@@ -132,7 +133,9 @@ TEST_F(StaticTest, WordBreakWrapsAtBlanks) {
 TEST_F(StaticTest, GroupBoxFramesWithItsTextAtTheTopLeft) {
     const LONG cx = 150, cy = 60;
     HWND s = Make("Found", SS_GROUPBOX, cx, cy);
-    auto dark = [&](LONG x, LONG y) { return (layer_testing::WindowPixel(s, x, y) & 0xFFFFFF) == gpi::ColorToRgb(SYSCLR_BUTTONDARK); };
+    auto dark = [&](LONG x, LONG y) {
+        return (layer_testing::WindowPixel(s, x, y) & 0xFFFFFF) == gpi::ColorToRgb(SYSCLR_BUTTONDARK);
+    };
     EXPECT_TRUE(dark(0, cy / 3)) << "left side";
     EXPECT_TRUE(dark(cx - 2, cy / 3)) << "right side";
     EXPECT_TRUE(dark(cx / 2, 1)) << "bottom";
@@ -141,7 +144,8 @@ TEST_F(StaticTest, GroupBoxFramesWithItsTextAtTheTopLeft) {
     LONG lineY = cy - fi.lineHeight / 2;
     EXPECT_TRUE(dark(cx - 10, lineY));
     LONG textWidth = gpi::TextWidth("10.Helvetica", "Found");
-    for (LONG x = 8; x < 6 + textWidth; x += 3) EXPECT_FALSE(dark(x, lineY) && dark(x + 1, lineY) && dark(x + 2, lineY)) << x;
+    for (LONG x = 8; x < 6 + textWidth; x += 3)
+        EXPECT_FALSE(dark(x, lineY) && dark(x + 1, lineY) && dark(x + 2, lineY)) << x;
     Destroy(s);
 }
 

@@ -10,11 +10,27 @@ TEST(Cp850, TypedCharactersBecomeTheirCodePageByte) {
         char32_t cp;
         unsigned char byte;
     } cases[] = {
-        {U'A', 0x41}, {U'~', 0x7E}, {U'Ç', 0x80}, {U'é', 0x82}, {U'ÿ', 0x98}, {U'ƒ', 0x9F},
-        {U'░', 0xB0}, {U'©', 0xB8}, {U'ı', 0xD5}, {U'█', 0xDB}, {U'ß', 0xE1}, {U'‗', 0xF2},
-        {U'■', 0xFE}, {0x00A0, 0xFF},
+        {U'A', 0x41},
+        {U'~', 0x7E},
+        {U'Ç', 0x80},
+        {U'é', 0x82},
+        {U'ÿ', 0x98},
+        {U'ƒ', 0x9F},
+        {U'░', 0xB0},
+        {U'©', 0xB8},
+        {U'ı', 0xD5},
+        {U'█', 0xDB},
+        {U'ß', 0xE1},
+        {U'‗', 0xF2},
+        {U'■', 0xFE},
+        {0x00A0, 0xFF},
         // Nothing for what code page 850 lacks, nor for control characters.
-        {U'€', 0}, {U'Ω', 0}, {0x07, 0}, {0x7F, 0}, {0x85, 0}, {0x1F600, 0},
+        {U'€', 0},
+        {U'Ω', 0},
+        {0x07, 0},
+        {0x7F, 0},
+        {0x85, 0},
+        {0x1F600, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Cp850FromUnicode(c.cp), c.byte) << "U+" << std::hex << int(c.cp);
 }

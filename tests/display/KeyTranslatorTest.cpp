@@ -92,27 +92,37 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
           Up(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT)},
          {{VK_SHIFT, 0, true, KC_SHIFT}, {0, 'A', true, KC_SHIFT}, {0, 'A', false, KC_SHIFT}, {VK_SHIFT, 0, false, 0}}},
         // The layout's character, not the key's: é on a key SDL calls 2.
-        {"e acute", {Down(SDL_SCANCODE_2, '2'), Text("\xC3\xA9"), Up(SDL_SCANCODE_2, '2')},
+        {"e acute",
+         {Down(SDL_SCANCODE_2, '2'), Text("\xC3\xA9"), Up(SDL_SCANCODE_2, '2')},
          {{0, 0x82, true, 0}, {0, 0x82, false, 0}}},
-        {"space", {Down(SDL_SCANCODE_SPACE, SDLK_SPACE), Text(" "), Up(SDL_SCANCODE_SPACE, SDLK_SPACE)},
+        {"space",
+         {Down(SDL_SCANCODE_SPACE, SDLK_SPACE), Text(" "), Up(SDL_SCANCODE_SPACE, SDLK_SPACE)},
          {{VK_SPACE, ' ', true, 0}, {VK_SPACE, ' ', false, 0}}},
-        {"Return", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Up(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+        {"Return",
+         {Down(SDL_SCANCODE_RETURN, SDLK_RETURN), Up(SDL_SCANCODE_RETURN, SDLK_RETURN)},
          {{VK_NEWLINE, 0, true, 0}, {VK_NEWLINE, 0, false, 0}}},
-        {"keypad Enter", {Down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), Up(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)},
+        {"keypad Enter",
+         {Down(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER), Up(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER)},
          {{VK_ENTER, 0, true, 0}, {VK_ENTER, 0, false, 0}}},
-        {"shift+Tab", {Down(SDL_SCANCODE_TAB, SDLK_TAB, LSHIFT), Up(SDL_SCANCODE_TAB, SDLK_TAB, LSHIFT)},
+        {"shift+Tab",
+         {Down(SDL_SCANCODE_TAB, SDLK_TAB, LSHIFT), Up(SDL_SCANCODE_TAB, SDLK_TAB, LSHIFT)},
          {{VK_BACKTAB, 0, true, KC_SHIFT}, {VK_BACKTAB, 0, false, KC_SHIFT}}},
-        {"F10", {Down(SDL_SCANCODE_F10, SDLK_F10), Up(SDL_SCANCODE_F10, SDLK_F10)},
+        {"F10",
+         {Down(SDL_SCANCODE_F10, SDLK_F10), Up(SDL_SCANCODE_F10, SDLK_F10)},
          {{VK_F10, 0, true, 0}, {VK_F10, 0, false, 0}}},
         // With Ctrl or Alt the character is the key's own letter; the text
         // Xvfb adds to Alt is not typed a second time.
-        {"ctrl+c", {Down(SDL_SCANCODE_C, 'c', LCTRL), Up(SDL_SCANCODE_C, 'c', LCTRL)},
+        {"ctrl+c",
+         {Down(SDL_SCANCODE_C, 'c', LCTRL), Up(SDL_SCANCODE_C, 'c', LCTRL)},
          {{0, 'c', true, KC_CTRL}, {0, 'c', false, KC_CTRL}}},
-        {"ctrl+shift+c", {Down(SDL_SCANCODE_C, 'c', LCTRL | LSHIFT), Up(SDL_SCANCODE_C, 'c', LCTRL | LSHIFT)},
+        {"ctrl+shift+c",
+         {Down(SDL_SCANCODE_C, 'c', LCTRL | LSHIFT), Up(SDL_SCANCODE_C, 'c', LCTRL | LSHIFT)},
          {{0, 'C', true, KC_CTRL | KC_SHIFT}, {0, 'C', false, KC_CTRL | KC_SHIFT}}},
-        {"alt+x", {Down(SDL_SCANCODE_X, 'x', LALT), Text("x"), Up(SDL_SCANCODE_X, 'x', LALT)},
+        {"alt+x",
+         {Down(SDL_SCANCODE_X, 'x', LALT), Text("x"), Up(SDL_SCANCODE_X, 'x', LALT)},
          {{0, 'x', true, KC_ALT}, {0, 'x', false, KC_ALT}}},
-        {"ctrl+1", {Down(SDL_SCANCODE_1, '1', LCTRL), Text("1"), Up(SDL_SCANCODE_1, '1', LCTRL)},
+        {"ctrl+1",
+         {Down(SDL_SCANCODE_1, '1', LCTRL), Text("1"), Up(SDL_SCANCODE_1, '1', LCTRL)},
          {{0, '1', true, KC_CTRL}, {0, '1', false, KC_CTRL}}},
         // AltGr is a level shift, not Alt: its character is typed. SDL 2
         // on X calls it right Alt; what it types gives it away.
@@ -128,7 +138,8 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
           Up(SDL_SCANCODE_Q, 'q', KMOD_MODE), Up(SDL_SCANCODE_RALT, SDLK_MODE)},
          {{VK_ALTGRAF, 0, true, 0}, {0, '@', true, 0}, {0, '@', false, 0}, {VK_ALTGRAF, 0, false, 0}}},
         // The keypad moves without Num Lock and types with it.
-        {"keypad 8", {Down(SDL_SCANCODE_KP_8, SDLK_KP_8), Up(SDL_SCANCODE_KP_8, SDLK_KP_8)},
+        {"keypad 8",
+         {Down(SDL_SCANCODE_KP_8, SDLK_KP_8), Up(SDL_SCANCODE_KP_8, SDLK_KP_8)},
          {{VK_UP, 0, true, 0}, {VK_UP, 0, false, 0}}},
         {"keypad 8 with Num Lock",
          {Down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), Text("8"), Up(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM)},
@@ -144,11 +155,15 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
         // No code page 850 form: the whole press is dropped, up included;
         // above all it is not Alt+e, which would open a menu.
         {"AltGr+e, the euro sign",
-         {Down(SDL_SCANCODE_E, 'e', KMOD_RALT), Text("\xE2\x82\xAC"), Up(SDL_SCANCODE_E, 'e', KMOD_RALT)}, {}},
+         {Down(SDL_SCANCODE_E, 'e', KMOD_RALT), Text("\xE2\x82\xAC"), Up(SDL_SCANCODE_E, 'e', KMOD_RALT)},
+         {}},
         // A release whose press went to another program.
         {"orphan release", {Up(SDL_SCANCODE_LALT, SDLK_LALT), Up(A, 'a')}, {}},
         // An input method's text, with no key of its own.
-        {"composed text", {Text("\xC3\xBC" "b")}, {{0, 0x81, true, 0}, {0, 0x81, false, 0}, {0, 'b', true, 0}, {0, 'b', false, 0}}},
+        {"composed text",
+         {Text("\xC3\xBC"
+               "b")},
+         {{0, 0x81, true, 0}, {0, 0x81, false, 0}, {0, 'b', true, 0}, {0, 'b', false, 0}}},
         // A key that types nothing must not take the text of the next one.
         {"arrow then b",
          {Down(SDL_SCANCODE_LEFT, SDLK_LEFT), Down(SDL_SCANCODE_B, 'b'), Text("b"), Up(SDL_SCANCODE_B, 'b'),
@@ -160,9 +175,10 @@ TEST(KeyTranslator, EachPressGivesOneDownAndOneUp) {
 
 TEST(KeyTranslator, CarriesPcScanCodes) {
     std::vector<UCHAR> scans;
-    Translate({Down(A, 'a'), Text("a"), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), Down(SDL_SCANCODE_UP, SDLK_UP),
-               Down(SDL_SCANCODE_F12, SDLK_F12), Down(SDL_SCANCODE_KP_0, SDLK_KP_0), Down(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT)},
-              &scans);
+    Translate(
+        {Down(A, 'a'), Text("a"), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE), Down(SDL_SCANCODE_UP, SDLK_UP),
+         Down(SDL_SCANCODE_F12, SDLK_F12), Down(SDL_SCANCODE_KP_0, SDLK_KP_0), Down(SDL_SCANCODE_RSHIFT, SDLK_RSHIFT)},
+        &scans);
     EXPECT_EQ(scans, (std::vector<UCHAR>{0x1E, 0x01, 0x48, 0x58, 0x52, 0x36}));
 }
 

@@ -18,8 +18,8 @@ TEST(Scale, TheDesktopsDotsPerInchChooseIt) {
     const struct {
         double dpi;
         int scale;
-    } cases[] = {{0, 1}, {-5, 1}, {72, 1}, {96, 1}, {120, 1}, {143.9, 1}, {144, 2}, {192, 2},
-                 {239.5, 2}, {240, 3}, {288, 3}, {480, 3}};
+    } cases[] = {{0, 1},   {-5, 1},  {72, 1},    {96, 1},  {120, 1}, {143.9, 1},
+                 {144, 2}, {192, 2}, {239.5, 2}, {240, 3}, {288, 3}, {480, 3}};
     for (const auto& c : cases) EXPECT_EQ(ScaleForDpi(c.dpi), c.scale) << c.dpi << " dpi";
 }
 
@@ -27,8 +27,8 @@ TEST(Scale, MoxtiiScaleOverridesItWhenItIsAWholeNumberFromOneToEight) {
     const struct {
         const char* text;
         int scale;  // 0: not usable, the desktop decides
-    } cases[] = {{nullptr, 0}, {"", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"8", 8}, {"0", 0}, {"9", 0},
-                 {"-2", 0}, {"2x", 0}, {"1.5", 0}, {"two", 0}, {" ", 0}};
+    } cases[] = {{nullptr, 0}, {"", 0},   {"1", 1},  {"2", 2},   {"3", 3},   {"8", 8}, {"0", 0},
+                 {"9", 0},     {"-2", 0}, {"2x", 0}, {"1.5", 0}, {"two", 0}, {" ", 0}};
     for (const auto& c : cases) EXPECT_EQ(ScaleFromText(c.text), c.scale) << (c.text ? c.text : "(unset)");
 
     setenv("MOXTII_SCALE", "1", 1);
@@ -48,14 +48,17 @@ TEST(Scale, RectanglesGrowTowardsSdlAndShrinkBack) {
     const SDL_Rect sdl = SdlRectOf(layer, 512, 2);
     EXPECT_EQ((std::vector<int>{sdl.x, sdl.y, sdl.w, sdl.h}), (std::vector<int>{200, 324, 400, 300}));
     const RECTL back = ApiRectOf(sdl, 512, 2);
-    EXPECT_EQ((std::vector<LONG>{back.xLeft, back.yBottom, back.xRight, back.yTop}), (std::vector<LONG>{100, 200, 300, 350}));
+    EXPECT_EQ((std::vector<LONG>{back.xLeft, back.yBottom, back.xRight, back.yTop}),
+              (std::vector<LONG>{100, 200, 300, 350}));
     // The desktop may put it anywhere: an odd place is the layer pixel it
     // falls in, left of the screen too.
     const RECTL odd = ApiRectOf(SDL_Rect{-3, 7, 401, 301}, 512, 2);
-    EXPECT_EQ((std::vector<LONG>{odd.xLeft, odd.yBottom, odd.xRight, odd.yTop}), (std::vector<LONG>{-2, 359, 198, 509}));
+    EXPECT_EQ((std::vector<LONG>{odd.xLeft, odd.yBottom, odd.xRight, odd.yTop}),
+              (std::vector<LONG>{-2, 359, 198, 509}));
     const SDL_Rect one = SdlRectOf(layer, 1024);
     EXPECT_EQ((std::vector<int>{one.x, one.y, one.w, one.h}), (std::vector<int>{100, 674, 200, 150}));
-    for (auto [value, scale, floor] : {std::tuple{7, 2, 3}, {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {0, 3, 0}, {-7, 3, -3}})
+    for (auto [value, scale, floor] :
+         {std::tuple{7, 2, 3}, {-1, 2, -1}, {-2, 2, -1}, {-3, 2, -2}, {0, 3, 0}, {-7, 3, -3}})
         EXPECT_EQ(FloorDiv(value, scale), floor) << value << " / " << scale;
 }
 
@@ -75,10 +78,12 @@ TEST(Scale, EachLayerPixelBecomesABlockOfTheSameColour) {
         staging.Write(image.data(), 3, 2, RECTL{0, 0, 3, 2});
         SDL_Rect copied{};
         ASSERT_TRUE(staging.CopyTo(surface, copied, scale));
-        EXPECT_EQ((std::vector<int>{copied.x, copied.y, copied.w, copied.h}), (std::vector<int>{0, 0, 3 * scale, 2 * scale}));
+        EXPECT_EQ((std::vector<int>{copied.x, copied.y, copied.w, copied.h}),
+                  (std::vector<int>{0, 0, 3 * scale, 2 * scale}));
         for (int y = 0; y < 2 * scale; ++y)
             for (int x = 0; x < 3 * scale; ++x)
-                EXPECT_EQ(SurfaceAt(surface, x, y), image[(y / scale) * 3 + x / scale]) << "scale " << scale << " at " << x << "," << y;
+                EXPECT_EQ(SurfaceAt(surface, x, y), image[(y / scale) * 3 + x / scale])
+                    << "scale " << scale << " at " << x << "," << y;
         SDL_FreeSurface(surface);
     }
 }

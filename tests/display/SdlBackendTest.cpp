@@ -149,7 +149,8 @@ bool WaitForScreen(Screenshot& shot, const std::function<bool(const Screenshot&)
 std::vector<uint32_t> Pattern(int w, int h) {
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
     for (int row = 0; row < h; ++row)
-        for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(row) * w + x] = (x & 0xFF) << 16 | (row & 0xFF) << 8 | 0x80;
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<size_t>(row) * w + x] = (x & 0xFF) << 16 | (row & 0xFF) << 8 | 0x80;
     return pixels;
 }
 uint32_t PatternAt(int x, int row) { return static_cast<uint32_t>((x & 0xFF) << 16 | (row & 0xFF) << 8 | 0x80); }
@@ -181,7 +182,8 @@ protected:
         std::vector<uint32_t> pixels = Pattern(w, h);
         backend_->Present(id, pixels.data(), w, h, RECTL{0, 0, w, h});
         Screenshot shot;
-        ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(r.xLeft, r.yTop - 1) == PatternAt(0, 0); }));
+        ASSERT_TRUE(
+            WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(r.xLeft, r.yTop - 1) == PatternAt(0, 0); }));
     }
     // Shows and activates a window, and waits until it has the focus.
     void ActivatePatternWindow(ULONG id, const RECTL& r) {
@@ -357,7 +359,9 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
 
     // A drag that leaves the window still ends where the button comes up.
     sink_.Clear();
-    ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1", "mousemove", "900", "100", "mouseup", "1"}), 0);
+    ASSERT_EQ(
+        testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1", "mousemove", "900", "100", "mouseup", "1"}),
+        0);
     ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; }));
     EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{1, true, x, y}, {1, false, 900, kScreenH - 1 - 100}}));
 }
@@ -502,8 +506,9 @@ TEST_F(SdlBackendTest, AKeyHeldWhileTheKeyboardMovesComesToTheNewWindowAsAlready
     ASSERT_TRUE(WaitUntil([&] { return !sink_.keys().empty(); })) << "waited for Alt down in A";
     EXPECT_EQ(sink_.keys().front(), (KeyRecord{VK_ALT, 0, true, KC_ALT}));
     backend_->RaiseNativeWindow(41, true);
-    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{41, true}; }))
-        << "waited for B to have the keyboard";
+    ASSERT_TRUE(WaitUntil([&] {
+        return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{41, true};
+    })) << "waited for B to have the keyboard";
     ASSERT_EQ(testsupport::Xdotool({"keyup", "alt"}), 0);
     ASSERT_TRUE(WaitUntil([&] {
         auto k = sink_.keys();
@@ -594,7 +599,8 @@ TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBa
     std::vector<uint32_t> pixels = Pattern(w, h);
     backend_->Present(5, pixels.data(), w, h, RECTL{0, 0, w, h});
     Screenshot shot;
-    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.At(left + 2 * w - 1, top + 2 * h - 1) == PatternAt(w - 1, h - 1); }));
+    ASSERT_TRUE(WaitForScreen(
+        shot, [&](const Screenshot& s) { return s.At(left + 2 * w - 1, top + 2 * h - 1) == PatternAt(w - 1, h - 1); }));
     struct Probe {
         int x, row;  // in the window, from its top left, in the layer's pixels
     } probes[] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {57, 91}};
@@ -621,7 +627,8 @@ TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBa
         sink_.Clear();
         ASSERT_TRUE(testsupport::ClickAt(x, y));
         ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; }));
-        EXPECT_EQ(sink_.buttons(), (std::vector<ButtonRecord>{{1, true, 200, layerH - 1 - 250}, {1, false, 200, layerH - 1 - 250}}))
+        EXPECT_EQ(sink_.buttons(),
+                  (std::vector<ButtonRecord>{{1, true, 200, layerH - 1 - 250}, {1, false, 200, layerH - 1 - 250}}))
             << "X's " << x << "," << y;
     }
 
@@ -645,8 +652,9 @@ TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBa
     EXPECT_EQ((std::vector<LONG>{moved.xLeft, moved.yTop}), (std::vector<LONG>{200, layerH - 150}));
     backend_->SetNativeRect(5, moved);
     backend_->Present(5, pixels.data(), w, h, RECTL{0, 0, w, h});
-    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return s.At(401 + 2 * w - 1, 301 + 2 * h - 1) == PatternAt(w - 1, h - 1); }))
-        << "the window stays at X's (401, 301)";
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
+        return s.At(401 + 2 * w - 1, 301 + 2 * h - 1) == PatternAt(w - 1, h - 1);
+    })) << "the window stays at X's (401, 301)";
     EXPECT_EQ(shot.At(401, 301), PatternAt(0, 0));
 }
 

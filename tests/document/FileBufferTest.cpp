@@ -59,7 +59,9 @@ protected:
         ASSERT_EQ(DosAllocMem(&base, size, PAG_READ | PAG_WRITE), NO_ERROR);
         FileBuffer = FileBufferRecord{static_cast<BYTE*>(base), size, 0, 0};
     }
-    static std::string Held() { return std::string(reinterpret_cast<const char*>(FileBuffer.base), FileBuffer.dataSize); }
+    static std::string Held() {
+        return std::string(reinterpret_cast<const char*>(FileBuffer.base), FileBuffer.dataSize);
+    }
 
     std::string dir_;  // the test's own folder
 };
@@ -138,8 +140,7 @@ TEST_F(Loading, CommitsOnePageMoreThanTheWholePagesAndReusesThem) {
         ULONG committed;
     };
     const Step steps[] = {
-        {0, 4096},         {4095, 4096}, {4096, 8192},  {10000, 12288},
-        {10000, 12288},    {100, 12288}, {20000, 20480}, {0, 20480},
+        {0, 4096}, {4095, 4096}, {4096, 8192}, {10000, 12288}, {10000, 12288}, {100, 12288}, {20000, 20480}, {0, 20480},
     };
     for (const Step& step : steps) {
         std::string bytes(step.size, 'a');

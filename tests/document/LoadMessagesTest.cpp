@@ -57,7 +57,8 @@ protected:
         messageQueue = WinCreateMsgQueue(anchorBlock, 0);
         RegisterProgramResources();
         WinRegisterClass(anchorBlock, "LOADCLIENT", ClientProc, 0, 0);
-        clientWindow = WinCreateWindow(HWND_DESKTOP, "LOADCLIENT", "", WS_VISIBLE, 0, 0, 200, 100, 0, HWND_TOP, 1, nullptr, nullptr);
+        clientWindow = WinCreateWindow(HWND_DESKTOP, "LOADCLIENT", "", WS_VISIBLE, 0, 0, 200, 100, 0, HWND_TOP, 1,
+                                       nullptr, nullptr);
         ASSERT_NE(clientWindow, 0u);
         closeRequests = 0;
         ReleaseFileBuffer();
@@ -126,7 +127,8 @@ const Box kFatalCommit = {"FATAL Error 32", "Memory commit Failed! Exit", kCriti
 TEST_F(LoadMessages, AFileThatCannotBeOpenedIsNamed) {
     ReserveSmall(64 * 1024);
     std::string missing = dir_ + "/missing.txt";
-    EXPECT_EQ(Boxes([&] { LoadDocument(missing.c_str()); }), (std::vector<Box>{{missing, "Error 21 Cannot open File", kCritical}}));
+    EXPECT_EQ(Boxes([&] { LoadDocument(missing.c_str()); }),
+              (std::vector<Box>{{missing, "Error 21 Cannot open File", kCritical}}));
     EXPECT_EQ(closeRequests, 0);
 }
 
@@ -168,7 +170,8 @@ TEST_F(LoadMessages, AFailedReservationIsFatal) {
     fileOnCommandLine = true;
     File("f", 10);
     dos_testing::FailNextReservation();
-    EXPECT_EQ(Boxes([] { ReserveFileBuffer(); }), (std::vector<Box>{{"FATAL Error 31", "Memory allocate Failed! Exit", kCritical}}));
+    EXPECT_EQ(Boxes([] { ReserveFileBuffer(); }),
+              (std::vector<Box>{{"FATAL Error 31", "Memory allocate Failed! Exit", kCritical}}));
     EXPECT_EQ(closeRequests, 1);
     EXPECT_EQ(FileBuffer.base, nullptr);
     EXPECT_FALSE(fileOnCommandLine);

@@ -92,7 +92,8 @@ bool Openbox::Start() {
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         pid_ = -1;
-        error_ = std::string("openbox cannot start: ") + std::strerror(spawned) + " (is the openbox package installed?)";
+        error_ =
+            std::string("openbox cannot start: ") + std::strerror(spawned) + " (is the openbox package installed?)";
         return false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -100,7 +101,8 @@ bool Openbox::Start() {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            error_ = "openbox ended at once (exit status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+            error_ = "openbox ended at once (exit status " +
+                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
                      "; is the openbox package installed?)";
             return false;
         }
@@ -208,8 +210,7 @@ bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height) {
     auto previous = XSetErrorHandler(IgnoreErrors);
     XWindowAttributes a;
     ::Window child;
-    bool ok = XGetWindowAttributes(d, id, &a) &&
-              XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, x, y, &child);
+    bool ok = XGetWindowAttributes(d, id, &a) && XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, x, y, &child);
     if (ok) {
         *width = a.width;
         *height = a.height;

@@ -83,17 +83,20 @@ TEST_P(Ending, EndSignalsSaveTheSettingsAndExitZero) {
         // Options / Line Numbers: the session's setting to be saved.
         testsupport::Screenshot before = SettledScreenshot();
         testsupport::PressKeys("alt+o");
-        ASSERT_TRUE(WaitUntil([&] { return SettledScreenshot().pixels != before.pixels; })) << "waited for the pulldown";
+        ASSERT_TRUE(WaitUntil([&] { return SettledScreenshot().pixels != before.pixels; }))
+            << "waited for the pulldown";
         testsupport::PressKeys("l");
         ASSERT_TRUE(WaitUntil([&] { return TextX(first) > plainX; })) << "waited for the line numbers";
         std::filesystem::path profile = config / "moxtii" / "profile.ini";
         ASSERT_FALSE(std::filesystem::exists(profile)) << "nothing is written before the end";
 
         ASSERT_TRUE(viewer.Signal(c.signalNumber));
-        EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by the signal\n" << viewer.ErrorOutput();
+        EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by the signal\n"
+                                                  << viewer.ErrorOutput();
         std::string saved = ReadFile(profile);
         EXPECT_NE(saved.find("[MOXT ViewerII]"), std::string::npos) << saved;
-        EXPECT_NE(saved.find("Lnums = ff"), std::string::npos) << "the line numbers as the session left them\n" << saved;
+        EXPECT_NE(saved.find("Lnums = ff"), std::string::npos) << "the line numbers as the session left them\n"
+                                                               << saved;
         EXPECT_NE(saved.find("Color = "), std::string::npos) << saved;
         EXPECT_NE(saved.find("Font = "), std::string::npos) << saved;
     }
@@ -121,7 +124,8 @@ TEST_P(Ending, ABurstOfEndSignalsStillEndsWithExitZero) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     EXPECT_TRUE(ended()) << "waited for the program to end";
-    EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by a later signal\n" << viewer.ErrorOutput();
+    EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by a later signal\n"
+                                              << viewer.ErrorOutput();
     EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
 }
 
@@ -172,8 +176,9 @@ TEST_P(Ending, TheWheelMovesThreeLinesOrColumnsANotch) {
     ASSERT_TRUE(viewer.Started());
     // Where the first row starts: every later top row must start there.
     int x0 = -1, y0 = -1;
-    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), RenderDefaultText("row000:abcdefghijklmnopqrstuvwxyz"), &x0, &y0); }))
-        << "waited for the first row";
+    ASSERT_TRUE(WaitUntil([&] {
+        return FindPattern(SettledScreenshot(), RenderDefaultText("row000:abcdefghijklmnopqrstuvwxyz"), &x0, &y0);
+    })) << "waited for the first row";
     auto topRowIs = [&](const std::string& shown) {
         int x = -1, y = -1;
         return FindPattern(SettledScreenshot(), RenderDefaultText(shown), &x, &y) && x == x0 && y == y0;
@@ -200,7 +205,8 @@ TEST_P(Ending, TheWheelMovesThreeLinesOrColumnsANotch) {
         EXPECT_TRUE(WaitUntil([&] { return topRowIs(step.topRowText); }, kWaitMs))
             << "waited for the top row to read \"" << step.topRowText << "\"";
     }
-    testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-wheel-") + (GetParam() ? "wm" : "nowm") + ".png")).string());
+    testsupport::SaveScreenPng(
+        (dir_.parent_path() / (std::string("moxtii-e2e-wheel-") + (GetParam() ? "wm" : "nowm") + ".png")).string());
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 

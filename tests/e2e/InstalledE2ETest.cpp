@@ -81,7 +81,9 @@ protected:
         fs::create_directories(root_ / "cwd");
         prefix_ = root_ / "prefix";
         std::string output;
-        ASSERT_EQ(testsupport::RunProgram({"cmake", "--install", MOXTII_BINARY_DIR, "--prefix", prefix_.string()}, &output), 0)
+        ASSERT_EQ(
+            testsupport::RunProgram({"cmake", "--install", MOXTII_BINARY_DIR, "--prefix", prefix_.string()}, &output),
+            0)
             << output;
         ASSERT_TRUE(fs::is_regular_file(prefix_ / "bin/moxtii"));
         ASSERT_TRUE(RetitleF1Panel(prefix_ / "share/moxtii/moxtii.hlp", "Help menu, installed"));

@@ -59,7 +59,8 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     const int barY = g.y + g.height - 4 - 8, thumbX = g.x + 4 + 16 + 30;
     const int belowY = std::min(1020, g.y + g.height + 120);
     testsupport::Screenshot before = SettledScreenshot();
-    ASSERT_TRUE(Xdo({"mousemove", N(thumbX), N(barY), "mousedown", "1", "mousemove", N(thumbX + 300), N(belowY), "mouseup", "1"}));
+    ASSERT_TRUE(Xdo(
+        {"mousemove", N(thumbX), N(barY), "mousedown", "1", "mousemove", N(thumbX + 300), N(belowY), "mouseup", "1"}));
     testsupport::Screenshot letGo = SettledScreenshot();
     EXPECT_FALSE(letGo.pixels == before.pixels) << "the thumb did not follow the drag to where it was let go";
     for (int x : {g.x + 40, g.x + g.width / 2, g.x + g.width - 40}) ASSERT_TRUE(testsupport::MoveMouseTo(x, barY));
@@ -81,18 +82,19 @@ TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
     WindowGeometry g, now;
     ASSERT_TRUE(QueryWindowGeometry(main, &g));
     int cornerX = g.x + g.width - 2, cornerY = g.y + g.height - 2;
-    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX + 30), N(cornerY + 20),
-                     "mousemove", N(cornerX + 60), N(cornerY + 40), "mouseup", "1"}));
+    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX + 30),
+                     N(cornerY + 20), "mousemove", N(cornerX + 60), N(cornerY + 40), "mouseup", "1"}));
     EXPECT_TRUE(WaitUntil([&] {
         return QueryWindowGeometry(main, &now) && now.width == g.width + 60 && now.height == g.height + 40;
-    })) << "waited for " << g.width + 60 << "x" << g.height + 40 << ", the frame is " << now.width << "x" << now.height;
+    })) << "waited for "
+        << g.width + 60 << "x" << g.height + 40 << ", the frame is " << now.width << "x" << now.height;
     EXPECT_EQ(now.x, g.x);
     EXPECT_EQ(now.y, g.y);
 
     cornerX += 60;
     cornerY += 40;
-    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX - 300), N(cornerY - 300),
-                     "mousemove", "5", "5", "mouseup", "1"}));
+    ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX - 300),
+                     N(cornerY - 300), "mousemove", "5", "5", "mouseup", "1"}));
     WindowGeometry smallest;
     // Settled: the same size twice in a row, well below where it was.
     EXPECT_TRUE(WaitUntil([&] {

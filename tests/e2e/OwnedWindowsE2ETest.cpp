@@ -116,7 +116,8 @@ TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
         }
         testsupport::TypeText(missing);
         testsupport::PressKeys("Return");
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(missing); })) << "waited for the error box on top; " << Names(StackedNames());
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(missing); }))
+            << "waited for the error box on top; " << Names(StackedNames());
         SettledScreenshot();  // the late focus changes of the display are over
         ASSERT_TRUE(OnTop(missing)) << "the box stays on top; " << Names(StackedNames());
         if (attempt == 1) {
@@ -124,9 +125,9 @@ TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
             EXPECT_EQ(WindowType(IdOf(missing)), "_NET_WM_WINDOW_TYPE_DIALOG");
             EXPECT_EQ(TransientFor(main), 0u);
             EXPECT_EQ(WindowType(main), "_NET_WM_WINDOW_TYPE_NORMAL");
-            testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-openbox-") +
-                                                               (GetParam() ? "wm" : "nowm") + ".png"))
-                                           .string());
+            testsupport::SaveScreenPng(
+                (dir_.parent_path() / (std::string("moxtii-e2e-openbox-") + (GetParam() ? "wm" : "nowm") + ".png"))
+                    .string());
         }
         testsupport::PressKeys("Return");
         ASSERT_TRUE(WaitUntil([&] { return !Shown(missing); })) << "Enter closed the box; " << Names(StackedNames());
@@ -144,7 +145,8 @@ TEST_P(OwnedWindows, TheBoxForARefusedArgumentAtStartIsOnTopAndTakesEnter) {
         StartCase("attempt " + std::to_string(attempt));
         ViewerProcess viewer({refused}, Config(), "^Moxt II$");
         ASSERT_TRUE(viewer.Started());
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(refused); })) << "waited for the box on top; " << Names(StackedNames());
+        ASSERT_TRUE(WaitUntil([&] { return OnTop(refused); }))
+            << "waited for the box on top; " << Names(StackedNames());
         SettledScreenshot();
         ASSERT_TRUE(OnTop(refused)) << Names(StackedNames());
         EXPECT_EQ(TransientFor(IdOf(refused)), IdOf("Moxt II"));
@@ -267,7 +269,8 @@ TEST_P(OwnedWindows, AfterItsNotFoundBoxTheSeekDialogIsActiveAndEnterFindsAgain)
         testsupport::PressKeys("Return");
         ASSERT_TRUE(WaitUntil([] { return !Shown("zqxj"); })) << Names(StackedNames());
         SettledScreenshot();
-        ASSERT_TRUE(OnTop("Seek")) << "the Seek dialog is active again, above the main window; " << Names(StackedNames());
+        ASSERT_TRUE(OnTop("Seek")) << "the Seek dialog is active again, above the main window; "
+                                   << Names(StackedNames());
     }
     testsupport::PressKeys("Escape");
     EXPECT_TRUE(WaitUntil([] { return !Shown("Seek"); }));
@@ -286,16 +289,15 @@ TEST_P(OwnedWindows, TheTitleBarDraggedMovesTheWindowAndADoubleClickMaximizesIt)
     // A drag in steps, as a hand does it.
     int px = x + w / 2, py = y + 10;
     testsupport::Xdotool({"mousemove", std::to_string(px), std::to_string(py), "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step)
-        testsupport::MoveMouseTo(px + 10 * step, py + 8 * step);
+    for (int step = 1; step <= 10; ++step) testsupport::MoveMouseTo(px + 10 * step, py + 8 * step);
     testsupport::Xdotool({"mouseup", "1"});
     int nx = 0, ny = 0, nw = 0, nh = 0;
     EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nx == x + 100 && ny == y + 80; }))
         << "the window followed the pointer: from " << x << "," << y << " to " << nx << "," << ny;
     EXPECT_EQ(nw, w);
     // A double click on the title: the whole screen; another: back.
-    testsupport::Xdotool({"mousemove", std::to_string(nx + nw / 2), std::to_string(ny + 10), "click", "--repeat", "2", "--delay",
-                          "80", "1"});
+    testsupport::Xdotool({"mousemove", std::to_string(nx + nw / 2), std::to_string(ny + 10), "click", "--repeat", "2",
+                          "--delay", "80", "1"});
     EXPECT_TRUE(WaitUntil([&] { return WindowRect(main, &nx, &ny, &nw, &nh) && nw == 1280 && nh == 1024; }))
         << "maximized: " << nw << "x" << nh;
     testsupport::Xdotool({"mousemove", "640", "10", "click", "--repeat", "2", "--delay", "80", "1"});
@@ -341,7 +343,8 @@ TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
     unsigned long main = IdOf(title);
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
-    ASSERT_TRUE(x + w < 1050 || y + h < 830) << "the main window covers xlogo: " << x << "," << y << " " << w << "x" << h;
+    ASSERT_TRUE(x + w < 1050 || y + h < 830)
+        << "the main window covers xlogo: " << x << "," << y << " " << w << "x" << h;
     struct Case {
         const char* where;
         int x, y;  // where the click goes (X coordinates)
@@ -366,9 +369,9 @@ TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
         for (int py = my; py < my + mh; ++py)
             for (int px = mx; px < mx + mw; ++px) differ += open.At(px, py) != closed.At(px, py);
         EXPECT_GT(differ, mw * mh / 20) << "the menu is still drawn at " << mx << "," << my;
-        testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-pulldown-") +
-                                                           (GetParam() ? "wm" : "nowm") + ".png"))
-                                       .string());
+        testsupport::SaveScreenPng(
+            (dir_.parent_path() / (std::string("moxtii-e2e-pulldown-") + (GetParam() ? "wm" : "nowm") + ".png"))
+                .string());
         // The program still takes the keyboard and the mouse.
         testsupport::ClickAt(x + 40, y + h - 60);
     }

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
@@ -173,8 +173,10 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     testsupport::Screenshot shot = SettledScreenshot();
     testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-seek.png").string());
     int x, y, fx, fy;
-    ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y)) << "the view moved to the hit";
-    EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy)) << "the start of the file is gone";
+    ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y))
+        << "the view moved to the hit";
+    EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy))
+        << "the start of the file is gone";
     testsupport::PressKeys("Escape");
     Pause(300);
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
@@ -215,8 +217,10 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     for (int j = y; j < y + 16; ++j)
         for (int i = x; i < x + 300; ++i) {
             uint32_t p = shot.At(i, j);
-            if (p == 0x000000u) ++black;
-            else if (p != 0xFFFFFFu) ++grey;
+            if (p == 0x000000u)
+                ++black;
+            else if (p != 0xFFFFFFu)
+                ++grey;
         }
     EXPECT_GT(black, 100) << "the text is drawn";
     EXPECT_EQ(grey, 0) << "in the crisp monospaced bitmap font chosen";
@@ -265,9 +269,10 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
 
 TEST(ViewerWithoutDisplay, SaysSoOnStandardErrorAndExitsNonzero) {
     std::string output;
-    int code = testsupport::RunProgram(
-        {"sh", "-c", "env -u DISPLAY -u WAYLAND_DISPLAY '" MOXTII_BINARY_DIR "/moxtii' /etc/hostname 2>&1 >/dev/null; echo \"exit=$?\""},
-        &output);
+    int code = testsupport::RunProgram({"sh", "-c",
+                                        "env -u DISPLAY -u WAYLAND_DISPLAY '" MOXTII_BINARY_DIR
+                                        "/moxtii' /etc/hostname 2>&1 >/dev/null; echo \"exit=$?\""},
+                                       &output);
     EXPECT_EQ(code, 0);
     EXPECT_NE(output.find("cannot open a display"), std::string::npos) << output;
     EXPECT_EQ(output.find("exit=0"), std::string::npos) << output;
@@ -314,7 +319,8 @@ int BlackInsideTheWindow(const testsupport::Screenshot& shot) {
     int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (shot.At(x, y) != 0x000000u) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            if (shot.At(x, y) != 0x000000u)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     int black = 0;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) black += shot.At(x, y) == 0x000000u;
@@ -352,7 +358,8 @@ TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) 
     std::filesystem::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry(c.face, c.height);
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
+    ASSERT_TRUE(
+        PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
     unsetenv("XDG_CONFIG_HOME");
     ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
@@ -361,16 +368,15 @@ TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) 
     EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, HostileFont,
-                         ::testing::Values(HostileFontCase{"Named20000", "DejaVu Sans Mono", 20000},
-                                           HostileFontCase{"Named55000", "DejaVu Sans Mono", 55000},
-                                           HostileFontCase{"Named60000", "DejaVu Sans Mono", 60000},
-                                           HostileFontCase{"NamedLongMax", "DejaVu Sans Mono", 0x7FFFFFFF},
-                                           HostileFontCase{"Unnamed20000", "", 20000},
-                                           HostileFontCase{"Unnamed55000", "", 55000},
-                                           HostileFontCase{"Unnamed60000", "", 60000},
-                                           HostileFontCase{"UnnamedLongMax", "", 0x7FFFFFFF}),
-                         [](const ::testing::TestParamInfo<HostileFontCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, HostileFont,
+    ::testing::Values(HostileFontCase{"Named20000", "DejaVu Sans Mono", 20000},
+                      HostileFontCase{"Named55000", "DejaVu Sans Mono", 55000},
+                      HostileFontCase{"Named60000", "DejaVu Sans Mono", 60000},
+                      HostileFontCase{"NamedLongMax", "DejaVu Sans Mono", 0x7FFFFFFF},
+                      HostileFontCase{"Unnamed20000", "", 20000}, HostileFontCase{"Unnamed55000", "", 55000},
+                      HostileFontCase{"Unnamed60000", "", 60000}, HostileFontCase{"UnnamedLongMax", "", 0x7FFFFFFF}),
+    [](const ::testing::TestParamInfo<HostileFontCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheViewerCloses) {
     std::string path = Fixture("hostile-running.txt", "MMMM\nWWWW\n");
@@ -382,7 +388,8 @@ TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheV
     ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry("DejaVu Sans Mono", 60000);
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
+    ASSERT_TRUE(
+        PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
     unsetenv("XDG_CONFIG_HOME");
     // The change shows at the next paint; a key is sent until it has.
     int black = 0;
@@ -462,15 +469,18 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return SettledScreenshot().pixels == start.pixels;
     })) << "waited for the first page to stay";
-    testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-start.png")).string());
+    testsupport::SaveScreenPng(
+        (dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-start.png")).string());
     testsupport::PressKeys("alt+x");
     int x, y;
     const Pattern hexRow = RenderHexText(HexRow(0, text.substr(0, 16)));
-    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), hexRow, &x, &y); })) << "waited for the hex page";
+    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), hexRow, &x, &y); }))
+        << "waited for the hex page";
     testsupport::PressKeys("alt+a");
     testsupport::Screenshot back;
     WaitUntil([&] { return (back = SettledScreenshot()).pixels == start.pixels; });
-    testsupport::SaveScreenPng((dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-back.png")).string());
+    testsupport::SaveScreenPng(
+        (dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-back.png")).string());
     ASSERT_EQ(back.pixels.size(), start.pixels.size());
     int differing = 0, firstX = -1, firstY = -1;
     for (size_t i = 0; i < back.pixels.size(); ++i)

@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <cstring>
 #include <thread>
 
 #include <ft2build.h>
@@ -108,7 +108,8 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
             sigaddset(&defaults, signalNumber);
             continue;
         }
-        struct sigaction ignore{}, previous{};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         sigaction(signalNumber, &ignore, &previous);
         restore.emplace_back(signalNumber, previous);
@@ -125,8 +126,10 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
     }
     for (int i = 0; i < 200 && !window_; ++i) {
         auto found = testsupport::FindWindowsByName(titlePattern);
-        if (!found.empty()) window_ = found.front();
-        else Sleep(50);
+        if (!found.empty())
+            window_ = found.front();
+        else
+            Sleep(50);
     }
     Sleep(300);
 }
@@ -205,8 +208,8 @@ bool FindPattern(const testsupport::Screenshot& shot, const Pattern& p, int* px,
             if (shot.pixels[static_cast<size_t>(y + ay) * shot.width + x + ax] != p.pixels[anchor]) continue;
             bool match = true;
             for (int r = 0; r < p.height && match; ++r)
-                match = std::memcmp(&shot.pixels[static_cast<size_t>(y + r) * shot.width + x], &p.pixels[static_cast<size_t>(r) * p.width],
-                                    static_cast<size_t>(p.width) * 4) == 0;
+                match = std::memcmp(&shot.pixels[static_cast<size_t>(y + r) * shot.width + x],
+                                    &p.pixels[static_cast<size_t>(r) * p.width], static_cast<size_t>(p.width) * 4) == 0;
             if (match) {
                 *px = x;
                 *py = y;
@@ -262,7 +265,8 @@ Pattern Scaled(const Pattern& p, int scale) {
     out.width = p.width * scale;
     out.height = p.height * scale;
     for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x) out.pixels.push_back(p.pixels[static_cast<size_t>(y / scale) * p.width + x / scale]);
+        for (int x = 0; x < out.width; ++x)
+            out.pixels.push_back(p.pixels[static_cast<size_t>(y / scale) * p.width + x / scale]);
     return out;
 }
 

@@ -18,9 +18,18 @@
 
 namespace {
 
-const char* const kFaces[] = {"",           "System Monospaced", "Helvetica",       "Helv", "Tms Rmn", "Courier",
-                              "DejaVu Sans", "Liberation Mono",  "Terminus",        "Nimbus Roman",
-                              "Times New Roman Bold Italic",      "no such face at all"};
+const char* const kFaces[] = {"",
+                              "System Monospaced",
+                              "Helvetica",
+                              "Helv",
+                              "Tms Rmn",
+                              "Courier",
+                              "DejaVu Sans",
+                              "Liberation Mono",
+                              "Terminus",
+                              "Nimbus Roman",
+                              "Times New Roman Bold Italic",
+                              "no such face at all"};
 
 constexpr LONG kWidth = 96;
 constexpr LONG kHeight = 64;
@@ -56,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     if (match != GPI_ERROR) GpiSetCharSet(hps, 1);
     FONTMETRICS fm{};
     if (GpiQueryFontMetrics(hps, sizeof fm, &fm)) {
-        CHECK(fm.lMaxBaselineExt >= 0 && fm.lMaxBaselineExt <= 1024, "line height %ld", static_cast<long>(fm.lMaxBaselineExt));
-        CHECK(fm.lAveCharWidth >= 0 && fm.lAveCharWidth <= 1024, "character width %ld", static_cast<long>(fm.lAveCharWidth));
+        CHECK(fm.lMaxBaselineExt >= 0 && fm.lMaxBaselineExt <= 1024, "line height %ld",
+              static_cast<long>(fm.lMaxBaselineExt));
+        CHECK(fm.lAveCharWidth >= 0 && fm.lAveCharWidth <= 1024, "character width %ld",
+              static_cast<long>(fm.lAveCharWidth));
         CHECK(fm.lEmHeight >= 0 && fm.lEmHeight <= 1024, "em height %ld", static_cast<long>(fm.lEmHeight));
     }
     const LONG width = GpiQueryTextWidth(hps, static_cast<LONG>(text.size()), text.data());
@@ -69,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     for (LONG y = 0; y < kHeight; ++y)
         for (LONG x = 0; x < kWidth; ++x) {
             const bool inside = x >= clip.xLeft && x < clip.xRight && y >= clip.yBottom && y < clip.yTop;
-            CHECK(inside || surface.At(x, y) == kPaper, "pixel %ld,%ld outside the clip was drawn", static_cast<long>(x),
-                  static_cast<long>(y));
+            CHECK(inside || surface.At(x, y) == kPaper, "pixel %ld,%ld outside the clip was drawn",
+                  static_cast<long>(x), static_cast<long>(y));
         }
     GpiDeleteSetId(hps, 1);
     gpi::DestroyPresentationSpace(hps);

@@ -136,7 +136,8 @@ void CheckLayout(const Panel& panel, FuzzedDataProvider& in) {
         LONG x = line.runs.front().x;
         // A list item's lines all stand at the indent; only its first has the bullet.
         const LONG startX = x == m.margin + m.indent ? x : m.margin;
-        CHECK(x == startX && (line.bulletX < 0 || x == m.margin + m.indent), "a line starts at %ld", static_cast<long>(x));
+        CHECK(x == startX && (line.bulletX < 0 || x == m.margin + m.indent), "a line starts at %ld",
+              static_cast<long>(x));
         bool afterLink = false;
         for (const LayoutRun& r : line.runs) {
             // The blank after a link is no part of it: an underline ends
@@ -163,7 +164,8 @@ void CheckLayout(const Panel& panel, FuzzedDataProvider& in) {
         for (const RECTL& box : layout.Links()[i].boxes) {
             if (box.xRight <= box.xLeft) continue;
             const LONG found = layout.LinkAt(box.xLeft, box.yBottom);
-            CHECK(found >= 0 && (found == static_cast<LONG>(i) || found < static_cast<LONG>(i)), "LinkAt misses link %zu", i);
+            CHECK(found >= 0 && (found == static_cast<LONG>(i) || found < static_cast<LONG>(i)),
+                  "LinkAt misses link %zu", i);
         }
 }
 
@@ -175,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     HelpLibrary library;
     std::string error;
     if (!library.Parse(source, &error)) {
-        CHECK(library.Panels().empty() && library.Index().empty() && library.Title().empty(), "a failed read keeps content");
+        CHECK(library.Panels().empty() && library.Index().empty() && library.Title().empty(),
+              "a failed read keeps content");
         CHECK(!error.empty(), "a failed read without its reason");
         return 0;
     }
@@ -197,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
                     std::fprintf(stderr, "  paragraph%s:", para.bullet ? " (item)" : "");
                     for (const TextSpan& span : para.spans) {
                         std::fprintf(stderr, " [%ld \"", static_cast<long>(span.link));
-                        for (unsigned char c : span.text) std::fprintf(stderr, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02x", c);
+                        for (unsigned char c : span.text)
+                            std::fprintf(stderr, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02x", c);
                         std::fprintf(stderr, "\"]");
                     }
                     std::fprintf(stderr, "\n");
@@ -206,7 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
             CHECK(false, "panel %u reads back otherwise", a.id);
         }
     }
-    CHECK((library.UsingHelpPanel() ? library.UsingHelpPanel()->id : 0) == (back.UsingHelpPanel() ? back.UsingHelpPanel()->id : 0),
+    CHECK((library.UsingHelpPanel() ? library.UsingHelpPanel()->id : 0) ==
+              (back.UsingHelpPanel() ? back.UsingHelpPanel()->id : 0),
           "the help on using help");
     CHECK(IndexSet(library) == IndexSet(back), "the index");
 

@@ -32,7 +32,9 @@ struct LineModel {
     // start at or before it.
     size_t StartOf(size_t x) const { return *(std::upper_bound(starts.begin(), starts.end(), x) - 1); }
     // The 1-based number of that line.
-    size_t LineOf(size_t x) const { return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), x) - starts.begin()); }
+    size_t LineOf(size_t x) const {
+        return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), x) - starts.begin());
+    }
     // The first line start after x, or size when none.
     size_t NextStart(size_t x) const {
         auto it = std::upper_bound(starts.begin(), starts.end(), x);

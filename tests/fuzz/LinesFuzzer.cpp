@@ -78,19 +78,22 @@ void CheckCounts(FuzzedDataProvider& in, const std::vector<uint8_t>& data, const
     BreakCarry plainCarry;
     CHECK(CountLineBreaksPlain(data.data(), size, plainCarry) == lines.breakBegins.size(), "plain count");
     std::vector<size_t> cuts{0, size};
-    for (int i = in.ConsumeIntegralInRange<int>(0, 6); i > 0; --i) cuts.push_back(size ? in.ConsumeIntegralInRange<size_t>(0, size) : 0);
+    for (int i = in.ConsumeIntegralInRange<int>(0, 6); i > 0; --i)
+        cuts.push_back(size ? in.ConsumeIntegralInRange<size_t>(0, size) : 0);
     std::sort(cuts.begin(), cuts.end());
     BreakCarry running;
     uint64_t total = 0;
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) total += CountLineBreaks(data.data() + cuts[i], cuts[i + 1] - cuts[i], running);
-    CHECK(total == lines.breakBegins.size(), "pieces counted in turn: %llu, expected %zu", static_cast<unsigned long long>(total),
-          lines.breakBegins.size());
+    for (size_t i = 0; i + 1 < cuts.size(); ++i)
+        total += CountLineBreaks(data.data() + cuts[i], cuts[i + 1] - cuts[i], running);
+    CHECK(total == lines.breakBegins.size(), "pieces counted in turn: %llu, expected %zu",
+          static_cast<unsigned long long>(total), lines.breakBegins.size());
     // The same pieces counted apart, in any order, and joined.
     PieceBreakCount pieces(data.data());
     std::vector<size_t> order;
     for (size_t i = 0; i + 1 < cuts.size(); ++i)
         if (in.ConsumeBool()) order.push_back(i);  // the others are left for Total
-    for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[in.ConsumeIntegralInRange<size_t>(0, k - 1)]);
+    for (size_t k = order.size(); k > 1; --k)
+        std::swap(order[k - 1], order[in.ConsumeIntegralInRange<size_t>(0, k - 1)]);
     for (size_t i : order) pieces.Add(cuts[i], cuts[i + 1] - cuts[i]);
     CHECK(pieces.Total(size) == lines.breakBegins.size(), "pieces joined");
 }
@@ -108,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     const std::vector<uint8_t> unit = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 2000));
     std::vector<uint8_t> data;
     for (int r = 0; r < repeat; ++r)
-        for (uint8_t b : unit) data.push_back(raw ? b : b < 90 ? 0x0A : b < 180 ? 0x0D : static_cast<uint8_t>('a' + b % 26));
+        for (uint8_t b : unit)
+            data.push_back(raw ? b : b < 90 ? 0x0A : b < 180 ? 0x0D : static_cast<uint8_t>('a' + b % 26));
     const fuzzmodel::LineModel lines(data.data(), data.size());
     CheckCounts(in, data, lines);
 
@@ -126,9 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
         const size_t n = in.ConsumeBool() ? small : in.ConsumeIntegralInRange<size_t>(0, 20000);
         const size_t x = size ? in.ConsumeIntegralInRange<size_t>(0, size) : 0;
         switch (what) {
-        case 0: StepForward(static_cast<ULONG>(n)); model.Forward(n); break;
-        case 1: StepBack(static_cast<ULONG>(n)); model.Back(n); break;
-        case 2: MoveToOffset(static_cast<ULONG>(x)); model.MoveTo(x); break;
+        case 0:
+            StepForward(static_cast<ULONG>(n));
+            model.Forward(n);
+            break;
+        case 1:
+            StepBack(static_cast<ULONG>(n));
+            model.Back(n);
+            break;
+        case 2:
+            MoveToOffset(static_cast<ULONG>(x));
+            model.MoveTo(x);
+            break;
         case 3:
             if (!hex) {
                 CHECK(LineStartOf(static_cast<ULONG>(x)) == lines.StartOf(x), "LineStartOf(%zu) = %lu, expected %zu", x,
@@ -147,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
                 const size_t from = lines.starts[n % lines.starts.size()];
                 const size_t to = std::max(from, x);
                 const size_t expected = lines.LineOf(to) - lines.LineOf(from);
-                CHECK(CountLines(static_cast<ULONG>(from), static_cast<ULONG>(to)) == expected, "CountLines(%zu, %zu)", from, to);
+                CHECK(CountLines(static_cast<ULONG>(from), static_cast<ULONG>(to)) == expected, "CountLines(%zu, %zu)",
+                      from, to);
             }
             break;
         default:

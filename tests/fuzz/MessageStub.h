@@ -6,6 +6,6 @@
 #include "app/Messages.h"
 
 namespace fuzzstub {
-extern ULONG lastMessageId;     // the string id, 0 after a reset
+extern ULONG lastMessageId;      // the string id, 0 after a reset
 extern std::string lastCaption;  // the caption
 }  // namespace fuzzstub

@@ -68,8 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     CHECK(profile::ProfileText::Format(again.entries) == formatted, "Format is not stable");
     std::string name;
     const std::string raw = text.substr(0, text.find('\0'));
-    CHECK(raw.empty() || (profile::ProfileText::UnescapeName(profile::ProfileText::EscapeName(raw), name) && name == raw),
-          "a name does not come back from its escape");
+    CHECK(
+        raw.empty() || (profile::ProfileText::UnescapeName(profile::ProfileText::EscapeName(raw), name) && name == raw),
+        "a name does not come back from its escape");
 
     // The same text as the profile file.
     std::filesystem::remove_all(folder);

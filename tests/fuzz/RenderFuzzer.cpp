@@ -24,8 +24,9 @@ void Compare(const RECTL& client, const FONTMETRICS& fm, bool hex) {
     if (actual.effects == expected.effects) return;
     size_t i = 0;
     while (i < actual.effects.size() && i < expected.effects.size() && actual.effects[i] == expected.effects[i]) ++i;
-    std::fprintf(stderr, "%s page differs at call %zu of %zu (expected %zu): \"%s\", expected \"%s\"\n", hex ? "hex" : "text", i,
-                 actual.effects.size(), expected.effects.size(), i < actual.effects.size() ? actual.effects[i].c_str() : "(none)",
+    std::fprintf(stderr, "%s page differs at call %zu of %zu (expected %zu): \"%s\", expected \"%s\"\n",
+                 hex ? "hex" : "text", i, actual.effects.size(), expected.effects.size(),
+                 i < actual.effects.size() ? actual.effects[i].c_str() : "(none)",
                  i < expected.effects.size() ? expected.effects[i].c_str() : "(none)");
     std::abort();
 }
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     fm.lAveCharWidth = in.ConsumeIntegralInRange<LONG>(-1, 24);
     fm.lExternalLeading = in.ConsumeIntegralInRange<LONG>(0, 6);
     const RECTL client{0, 0, in.ConsumeIntegralInRange<LONG>(0, 3000), in.ConsumeIntegralInRange<LONG>(0, 700)};
-    const ULONG column = in.ConsumeBool() ? in.ConsumeIntegralInRange<ULONG>(0, 20) : in.ConsumeIntegralInRange<ULONG>(0, 600);
+    const ULONG column =
+        in.ConsumeBool() ? in.ConsumeIntegralInRange<ULONG>(0, 20) : in.ConsumeIntegralInRange<ULONG>(0, 600);
     const bool numbers = in.ConsumeBool();
     const ULONG line = in.ConsumeIntegral<ULONG>();
     const uint16_t tops[2] = {in.ConsumeIntegral<uint16_t>(), in.ConsumeIntegral<uint16_t>()};

@@ -92,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
         CHECK(parsed == valid, "\"%s\" parsed %d", shown.c_str(), parsed);
         CHECK(static_cast<size_t>(SearchState.patternLength) == expected.size(), "\"%s\": %ld bytes, expected %zu",
               shown.c_str(), static_cast<long>(SearchState.patternLength), expected.size());
-        CHECK(std::equal(expected.begin(), expected.end(), SearchState.patternBytes), "\"%s\": other bytes", shown.c_str());
+        CHECK(std::equal(expected.begin(), expected.end(), SearchState.patternBytes), "\"%s\": other bytes",
+              shown.c_str());
         CHECK(SearchState.patternBytes[expected.size()] == 0, "no zero byte after the pattern");
-        CHECK(valid || (fuzzstub::lastMessageId == 19 && fuzzstub::lastCaption == shown), "no message 19 for \"%s\"", shown.c_str());
+        CHECK(valid || (fuzzstub::lastMessageId == 19 && fuzzstub::lastCaption == shown), "no message 19 for \"%s\"",
+              shown.c_str());
         pattern = expected;
     } else {
         pattern.assign(text.begin(), text.end());

@@ -14,7 +14,8 @@ struct Canvas {
     HPS hps;
 
     // clip empty: the whole surface.
-    Canvas(LONG width, LONG height, std::vector<RECTL> clip = {}, POINTL origin = {0, 0}, const std::string& defaultFont = "")
+    Canvas(LONG width, LONG height, std::vector<RECTL> clip = {}, POINTL origin = {0, 0},
+           const std::string& defaultFont = "")
         : surface(width, height) {
         if (clip.empty()) clip.push_back({0, 0, width, height});
         hps = gpi::CreatePresentationSpace(&surface, origin, clip, defaultFont);

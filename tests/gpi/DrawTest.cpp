@@ -122,7 +122,9 @@ TEST(Text, BytesAreDrawnAsCodePage850Characters) {
     }
     // The A diaeresis is not the A, and the full block fills its cell.
     const POINTL pen{0, 8};
-    GpiCharStringAt(view.hps, &pen, 2, "\x8E" "A");
+    GpiCharStringAt(view.hps, &pen, 2,
+                    "\x8E"
+                    "A");
     EXPECT_FALSE(SameCell(view, 0, view, 8, 8));
     const POINTL block{16, 8};
     GpiCharStringAt(view.hps, &block, 1, "\xDB");
@@ -208,9 +210,9 @@ TEST(Colours, DefaultTableAndSystemColours) {
         uint32_t rgb;
     };
     const Case cases[] = {
-        {CLR_WHITE, 0xFFFFFF},    {CLR_BLACK, 0x000000}, {CLR_RED, 0xFF0000},       {CLR_BLUE, 0x0000FF},
-        {CLR_GREEN, 0x00FF00},    {CLR_DARKGRAY, 0x808080}, {CLR_PALEGRAY, 0xCCCCCC}, {CLR_DARKBLUE, 0x000080},
-        {CLR_BACKGROUND, 0xFFFFFF}, {CLR_NEUTRAL, 0x000000}, {0x01123456, 0x123456},
+        {CLR_WHITE, 0xFFFFFF},      {CLR_BLACK, 0x000000},    {CLR_RED, 0xFF0000},      {CLR_BLUE, 0x0000FF},
+        {CLR_GREEN, 0x00FF00},      {CLR_DARKGRAY, 0x808080}, {CLR_PALEGRAY, 0xCCCCCC}, {CLR_DARKBLUE, 0x000080},
+        {CLR_BACKGROUND, 0xFFFFFF}, {CLR_NEUTRAL, 0x000000},  {0x01123456, 0x123456},
     };
     for (const Case& k : cases) EXPECT_EQ(GpiQueryRGBColor(0, 0, k.index), k.rgb) << k.index;
 
@@ -232,7 +234,7 @@ TEST(Colours, IndexRoundTripsAndNearestIndex) {
     };
     const Case cases[] = {
         {0xFE0101, CLR_RED},   {0x7F7F7F, CLR_DARKGRAY}, {0xC0C0C0, CLR_PALEGRAY}, {0xF0F0F0, CLR_WHITE},
-        {0x101010, CLR_BLACK}, {0x0000A0, CLR_DARKBLUE}, {0x00E000, CLR_GREEN},     {0x8A8A00, CLR_BROWN},
+        {0x101010, CLR_BLACK}, {0x0000A0, CLR_DARKBLUE}, {0x00E000, CLR_GREEN},    {0x8A8A00, CLR_BROWN},
     };
     for (const Case& k : cases) EXPECT_EQ(GpiQueryColorIndex(0, 0, k.rgb), k.index) << std::hex << k.rgb;
 }
@@ -266,10 +268,8 @@ TEST(DrawText, AlignmentWithinTheRectangle) {
         RECTL extent;
     };
     const Case cases[] = {
-        {DT_LEFT | DT_TOP, {0, 24, 16, 40}},
-        {DT_CENTER | DT_TOP, {42, 24, 58, 40}},
-        {DT_RIGHT | DT_TOP, {84, 24, 100, 40}},
-        {DT_LEFT | DT_VCENTER, {0, 12, 16, 28}},
+        {DT_LEFT | DT_TOP, {0, 24, 16, 40}},    {DT_CENTER | DT_TOP, {42, 24, 58, 40}},
+        {DT_RIGHT | DT_TOP, {84, 24, 100, 40}}, {DT_LEFT | DT_VCENTER, {0, 12, 16, 28}},
         {DT_LEFT | DT_BOTTOM, {0, 0, 16, 16}},
     };
     for (const Case& k : cases) {
@@ -378,7 +378,7 @@ TEST(SurfaceResize, KeepsContentAnchoredAtTheTopLeft) {
     s.Pixels()[0] = 0x123456;  // top-left pixel: (0, 2) in API coordinates
     s.Resize(6, 5, 0x00FF00);
     EXPECT_EQ(s.At(0, 4), 0x123456u);
-    EXPECT_EQ(s.At(0, 2), kWhite);   // kept, formerly the bottom-left
+    EXPECT_EQ(s.At(0, 2), kWhite);     // kept, formerly the bottom-left
     EXPECT_EQ(s.At(5, 4), 0x00FF00u);  // new columns
     EXPECT_EQ(s.At(0, 0), 0x00FF00u);  // new rows at the bottom
     s.Resize(2, 2);

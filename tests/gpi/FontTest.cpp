@@ -76,12 +76,9 @@ TEST(LogicalFont, LegacyFaceNamesMapToInstalledFamilies) {
         bool italic;
     };
     const Case cases[] = {
-        {"Helvetica", &sans, false, false},
-        {"Helv", &sans, false, false},
-        {"Tms Rmn", &serif, false, false},
-        {"Tms Rmn Bold Italic", &serif, true, true},
-        {"Times New Roman", &serif, false, false},
-        {"Times New Roman Bold", &serif, true, false},
+        {"Helvetica", &sans, false, false},        {"Helv", &sans, false, false},
+        {"Tms Rmn", &serif, false, false},         {"Tms Rmn Bold Italic", &serif, true, true},
+        {"Times New Roman", &serif, false, false}, {"Times New Roman Bold", &serif, true, false},
         {"Courier", &mono, false, false},
     };
     for (const Case& k : cases) {

@@ -15,9 +15,9 @@ struct BreakCase {
     std::string text;
     bool mnemonics;
     bool wordBreak;
-    LONG width;                       // of the box, every character one unit wide
+    LONG width;                         // of the box, every character one unit wide
     std::vector<std::u32string> lines;  // drawn characters; a mnemonic letter follows a '_'
-    std::vector<size_t> consumed;     // source bytes used up to the end of each line
+    std::vector<size_t> consumed;       // source bytes used up to the end of each line
 };
 
 TEST(FormattedText, LinesAndTheSourceBytesTheyUse) {
@@ -38,7 +38,8 @@ TEST(FormattedText, LinesAndTheSourceBytesTheyUse) {
     };
     for (const BreakCase& k : cases) {
         const std::vector<gpi::TextChar> chars = gpi::DecodeFormatted(k.text, k.mnemonics);
-        const std::vector<gpi::TextLine> lines = gpi::BreakLines(chars, [](char32_t) { return LONG{1}; }, k.width, k.wordBreak);
+        const std::vector<gpi::TextLine> lines = gpi::BreakLines(
+            chars, [](char32_t) { return LONG{1}; }, k.width, k.wordBreak);
         std::vector<std::u32string> drawn;
         std::vector<size_t> consumed;
         for (const gpi::TextLine& line : lines) {

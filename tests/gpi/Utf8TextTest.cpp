@@ -14,8 +14,8 @@ namespace {
 struct DecodeCase {
     const char* name;
     std::string bytes;
-    size_t length;   // 0: not UTF-8 at the start
-    char32_t code;   // when length > 0
+    size_t length;  // 0: not UTF-8 at the start
+    char32_t code;  // when length > 0
 };
 
 TEST(Utf8Decoder, OneSequenceAtTheStartOrNone) {
@@ -24,7 +24,10 @@ TEST(Utf8Decoder, OneSequenceAtTheStartOrNone) {
         {"two bytes", "\xC3\xB6", 2, U'ö'},
         {"three bytes", "\xE2\x82\xAC", 3, U'€'},
         {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
-        {"only the first sequence", "\xC3\xB6" "ller", 2, U'ö'},
+        {"only the first sequence",
+         "\xC3\xB6"
+         "ller",
+         2, U'ö'},
         {"the last code point", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
         {"past the last code point", "\xF4\x90\x80\x80", 0, 0},
         {"overlong two bytes (a slash)", "\xC0\xAF", 0, 0},
@@ -84,7 +87,10 @@ TEST(Utf8Run, EachValidSequenceIsOneCharacterAndEveryOtherByteItsOwn) {
         // The horizontal offset counts bytes and may start inside a sequence.
         {"cut by the start of the run", "\xB6ller", {{0xB6, 1}, {'l', 1}, {'l', 1}, {'e', 1}, {'r', 1}}},
         {"cut by the start, three bytes", "\x82\xAC!", {{0x82, 1}, {0xAC, 1}, {'!', 1}}},
-        {"invalid continuation", "\xC3" "A\xC3\xB6", {{0xC3, 1}, {'A', 1}, {U'ö', 2}}},
+        {"invalid continuation",
+         "\xC3"
+         "A\xC3\xB6",
+         {{0xC3, 1}, {'A', 1}, {U'ö', 2}}},
         {"overlong", "\xC0\xAF", {{0xC0, 1}, {0xAF, 1}}},
         {"surrogate", "\xED\xA0\x80", {{0xED, 1}, {0xA0, 1}, {0x80, 1}}},
         {"control bytes stay bytes", std::string("\t\0\x1B", 3), {{'\t', 1}, {0, 1}, {0x1B, 1}}},
@@ -152,9 +158,18 @@ TEST(Utf8Font, ABrokenOrCutSequenceShowsItsBytesInCodePage850) {
         std::string cp850;              // what the same cells show in code page 850
     };
     const Case cases[] = {
-        {"cut at the edge of a run", {"ab\xC3", "\xB6" "c"}, "ab\xC3\xB6" "c"},
+        {"cut at the edge of a run",
+         {"ab\xC3",
+          "\xB6"
+          "c"},
+         "ab\xC3\xB6"
+         "c"},
         {"started inside a sequence", {"\xB6ller"}, "\xB6ller"},
-        {"invalid continuation", {"\xC3" "A"}, "\xC3" "A"},
+        {"invalid continuation",
+         {"\xC3"
+          "A"},
+         "\xC3"
+         "A"},
         {"overlong", {"\xC0\xAF"}, "\xC0\xAF"},
         {"surrogate", {"\xED\xA0\x80"}, "\xED\xA0\x80"},
     };
@@ -170,8 +185,15 @@ TEST(Utf8Font, ABrokenOrCutSequenceShowsItsBytesInCodePage850) {
 
 TEST(Utf8Font, ACharacterTheFaceLacksIsItsReplacementCharacterInOneCell) {
     Canvas lacking(64, 16), replacement(64, 16);
-    EXPECT_EQ(Draw(lacking, 1208, "\xE4\xB8\xAD" "a"), 2 * 8) << "U+4E2D, which Terminus has no glyph for";
-    EXPECT_EQ(Draw(replacement, 1208, "\xEF\xBF\xBD" "a"), 2 * 8);
+    EXPECT_EQ(Draw(lacking, 1208,
+                   "\xE4\xB8\xAD"
+                   "a"),
+              2 * 8)
+        << "U+4E2D, which Terminus has no glyph for";
+    EXPECT_EQ(Draw(replacement, 1208,
+                   "\xEF\xBF\xBD"
+                   "a"),
+              2 * 8);
     EXPECT_EQ(Cell(lacking, 0), Cell(replacement, 0));
     EXPECT_GT(lacking.Count(0, 0, 8, 16, kBlack), 10) << "the cell shows that something was there";
 }

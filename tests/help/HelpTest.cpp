@@ -172,8 +172,7 @@ TEST_P(HelpForMenuItems, F1OnTheHighlightedItemShowsItsPanel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelpForMenuItems,
-    ::testing::Values(MenuHelpCase{"File", {}, 10},
-                      MenuHelpCase{"Ascii", {VK_RIGHT, VK_RIGHT, VK_RIGHT}, 11},
+    ::testing::Values(MenuHelpCase{"File", {}, 10}, MenuHelpCase{"Ascii", {VK_RIGHT, VK_RIGHT, VK_RIGHT}, 11},
                       MenuHelpCase{"Hex", {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT}, 11},
                       MenuHelpCase{"OpenFile", {VK_DOWN}, 11},
                       MenuHelpCase{"Statistics", {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN}, 33},
@@ -297,7 +296,8 @@ TEST(Help, WithoutTheLibraryEveryRequestShowsError12) {
     ASSERT_TRUE(DismissMessageBox());
     layer_testing::WaitIdle();
     EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u);
-    for (HWND h : layer_testing::TopLevelWindows()) EXPECT_EQ(WindowText(h).rfind("MOXT II Help", 0), std::string::npos);
+    for (HWND h : layer_testing::TopLevelWindows())
+        EXPECT_EQ(WindowText(h).rfind("MOXT II Help", 0), std::string::npos);
     EXPECT_EQ(run.Close(), 0);
 }
 
@@ -363,7 +363,8 @@ TEST_P(KeysTheHelpGives, DoWhatTheHelpSays) {
     const HelpKeyCase& c = GetParam();
     const helpmgr::HelpLibrary library = ProgramLibrary();
     for (USHORT panel : c.panels)
-        EXPECT_NE(PanelText(library, panel).find(c.keys), std::string::npos) << "panel " << panel << " gives " << c.keys;
+        EXPECT_NE(PanelText(library, panel).find(c.keys), std::string::npos)
+            << "panel " << panel << " gives " << c.keys;
     std::string path = WriteFile("keys-help.txt", "first line\nsecond line\n");
     ProgramRun run({path});
     ASSERT_TRUE(run.Running());
@@ -392,10 +393,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpKeyCase{"OpenFile", {10}, "Alt+F, then O", 'f', 'o', [](ProgramRun&) { return FindTopLevel("Open") != 0; }},
         HelpKeyCase{"CloseAndExit", {10, 12}, "Alt+F, then C", 'f', 'c', Ended},
-        HelpKeyCase{"LineNumbers", {30, 32}, "Alt+O, then L", 'o', 'l',
+        HelpKeyCase{"LineNumbers",
+                    {30, 32},
+                    "Alt+O, then L",
+                    'o',
+                    'l',
                     [](ProgramRun&) { return ViewState.showLineNumbers != numbersAtStart; }},
         HelpKeyCase{"Fonts", {30, 31}, "Alt+O, then T", 'o', 't', [](ProgramRun&) { return fontSampleWindow != 0; }},
-        HelpKeyCase{"Statistics", {30, 33}, "Alt+O, then I", 'o', 'i',
+        HelpKeyCase{"Statistics",
+                    {30, 33},
+                    "Alt+O, then I",
+                    'o',
+                    'i',
                     [](ProgramRun&) { return FindTopLevel("Statistics") != 0; }},
         // The key names after the menu texts have no keys behind them.
         HelpKeyCase{"AltCDoesNothing", {12}, "Alt+C by itself does nothing", 'c', 0, Nothing},

@@ -68,7 +68,7 @@ struct StatisticsCase {
     const char* name;
     std::string content;  // the file, or none
     bool file;
-    bool switchToHex;     // HEX on the action bar before opening
+    bool switchToHex;  // HEX on the action bar before opening
     const char* actual;
     const char* allocated;
     const char* mode;
@@ -98,12 +98,12 @@ TEST_P(Statistics, ShowsTheFileAsItIsWhenTheDialogOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Statistics,
-    ::testing::Values(StatisticsCase{"NoFile", "", false, false, "00000000", "00000000", "ASCII mode"},
-                      StatisticsCase{"OneByte", "a", true, false, "0x00000001", "0x00001000", "ASCII mode"},
-                      StatisticsCase{"OneNul", std::string(1, '\0'), true, false, "0x00000001", "0x00001000", "HEX mode"},
-                      StatisticsCase{"TextSwitchedToHex", "abc\n", true, true, "0x00000004", "0x00001000", "HEX mode"},
-                      StatisticsCase{"PageAndOne", std::string(4097, 'x'), true, false, "0x00001001", "0x00002000",
-                                     "ASCII mode"}),
+    ::testing::Values(
+        StatisticsCase{"NoFile", "", false, false, "00000000", "00000000", "ASCII mode"},
+        StatisticsCase{"OneByte", "a", true, false, "0x00000001", "0x00001000", "ASCII mode"},
+        StatisticsCase{"OneNul", std::string(1, '\0'), true, false, "0x00000001", "0x00001000", "HEX mode"},
+        StatisticsCase{"TextSwitchedToHex", "abc\n", true, true, "0x00000004", "0x00001000", "HEX mode"},
+        StatisticsCase{"PageAndOne", std::string(4097, 'x'), true, false, "0x00001001", "0x00002000", "ASCII mode"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StatisticsDialog, HelpShowsPanel33AndLeavesItOpen) {

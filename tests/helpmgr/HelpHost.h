@@ -35,7 +35,8 @@ inline const HELPSUBTABLEDEF* const subTables[] = {&subTable};
 inline const HELPTABLEENTRY tableEntries[] = {{kFrameId, kSubTableId, kExtPanel}};
 inline const HELPTABLEDEF table = {kTableId, 1, tableEntries};
 inline const HELPTABLEDEF* const tables[] = {&table};
-inline const RESOURCETABLE resources = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, tables, 1, subTables, 1, nullptr, 0};
+inline const RESOURCETABLE resources = {nullptr, 0,      nullptr, 0,         nullptr, 0,       nullptr,
+                                        0,       tables, 1,       subTables, 1,       nullptr, 0};
 
 inline const char* const kLibrary =
     ".panel 100 Overview\n"
@@ -60,8 +61,8 @@ struct Received {
 
 class HelpHost {
 public:
-    static constexpr ULONG UM_CREATEHELP = WM_USER + 1;  // mp1: HELPINIT*; answers the instance
-    static constexpr ULONG UM_DESTROYHELP = WM_USER + 2; // mp1: the instance
+    static constexpr ULONG UM_CREATEHELP = WM_USER + 1;   // mp1: HELPINIT*; answers the instance
+    static constexpr ULONG UM_DESTROYHELP = WM_USER + 2;  // mp1: the instance
 
     explicit HelpHost(const std::string& library = kLibrary) {
         folder_ = std::filesystem::temp_directory_path() / ("helphost-" + std::to_string(::getpid()));
@@ -158,13 +159,13 @@ private:
         WinTerminate(hab);
     }
 
-    std::filesystem::path folder_;   // holds test.hlp
-    std::thread thread_;             // the application's thread
-    std::atomic<bool> ready_{false}; // the frame is up
-    HWND frame_ = 0;                 // the host frame, id 7
-    HWND client_ = 0;                // its client
-    std::mutex lock_;                // guards heard_
-    std::vector<Received> heard_;    // HM_* messages the client received
+    std::filesystem::path folder_;    // holds test.hlp
+    std::thread thread_;              // the application's thread
+    std::atomic<bool> ready_{false};  // the frame is up
+    HWND frame_ = 0;                  // the host frame, id 7
+    HWND client_ = 0;                 // its client
+    std::mutex lock_;                 // guards heard_
+    std::vector<Received> heard_;     // HM_* messages the client received
 };
 
 }  // namespace helphost

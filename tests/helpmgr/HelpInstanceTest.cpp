@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                         i.pszHelpLibraryName = "bad.hlp";
                     },
                     HMERR_INVALID_LIB},
-        FailingInit{"MissingHelpTable", [](HELPINIT& i, const std::string&) { i.phtHelpTable = PMHELPTABLE_FROM_ID(999); },
+        FailingInit{"MissingHelpTable",
+                    [](HELPINIT& i, const std::string&) { i.phtHelpTable = PMHELPTABLE_FROM_ID(999); },
                     HMERR_NO_HELP_TABLE},
         FailingInit{"ShortRecord", [](HELPINIT& i, const std::string&) { i.cb = 40; }, HMERR_INVALID_INIT}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -84,13 +85,13 @@ TEST(HelpInstance, AFrameTheTableDoesNotNameTakesItsFirstEntry) {
 // with CMDSRC_MENU and the item.
 struct ContextCase {
     const char* name;
-    MPARAM mp1, mp2;            // of the WM_HELP sent to the frame
-    ULONG clientAnswer;         // to HM_HELPSUBITEM_NOT_FOUND
-    bool asksClient;            // the client hears HM_HELPSUBITEM_NOT_FOUND
-    ULONG subitem;              // its mp2 then
-    ULONG context;              // and its mp1
-    bool shows;                 // a panel appears
-    ULONG panel;                // which
+    MPARAM mp1, mp2;     // of the WM_HELP sent to the frame
+    ULONG clientAnswer;  // to HM_HELPSUBITEM_NOT_FOUND
+    bool asksClient;     // the client hears HM_HELPSUBITEM_NOT_FOUND
+    ULONG subitem;       // its mp2 then
+    ULONG context;       // and its mp1
+    bool shows;          // a panel appears
+    ULONG panel;         // which
 };
 
 class ContextHelp : public ::testing::TestWithParam<ContextCase> {};
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true, (ULONG)FID_CLIENT << 16 | kFrameId, HLPM_WINDOW, true, kExtPanel},
         ContextCase{"ClientThatAnswersTrueHandledIt", MPFROMSHORT(0), MPFROM2SHORT(CMDSRC_ACCELERATOR, 0), TRUE, true,
                     (ULONG)FID_CLIENT << 16 | kFrameId, HLPM_WINDOW, false, 0},
-        ContextCase{"MenuItemOfTheSubtable", MPFROMSHORT(11), MPFROM2SHORT(CMDSRC_MENU, 0), FALSE, false, 0, 0, true, 111},
+        ContextCase{"MenuItemOfTheSubtable", MPFROMSHORT(11), MPFROM2SHORT(CMDSRC_MENU, 0), FALSE, false, 0, 0, true,
+                    111},
         ContextCase{"MenuItemTheSubtableLacks", MPFROMSHORT(12), MPFROM2SHORT(CMDSRC_MENU, 0), FALSE, true,
                     12u << 16 | kFrameId, HLPM_MENU, true, kExtPanel}),
     [](const auto& info) { return std::string(info.param.name); });

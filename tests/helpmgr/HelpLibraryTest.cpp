@@ -31,24 +31,25 @@ std::string Flat(const helpmgr::Paragraph& p) {
 TEST(HelpLibrary, ReadsPanelsParagraphsLinksAndTheIndex) {
     HelpLibrary lib;
     std::string error;
-    ASSERT_TRUE(lib.Parse("# a comment\n"
-                          ".title Test Help\n"
-                          ".panel 5 First\n"
-                          ".index beta\n"
-                          ".index Alpha\n"
-                          "One line\n"
-                          "  joined to the next.\n"
-                          "\n"
-                          "See [[7|the second]], or [[7]].\n"
-                          "- an item\n"
-                          "continued\n"
-                          "- another\n"
-                          "..dotted\n"
-                          ".panel 7 Second\r\n"
-                          ".usinghelp\n"
-                          ".index alpha\n"
-                          "Text of seven.\n",
-                          &error))
+    ASSERT_TRUE(
+        lib.Parse("# a comment\n"
+                  ".title Test Help\n"
+                  ".panel 5 First\n"
+                  ".index beta\n"
+                  ".index Alpha\n"
+                  "One line\n"
+                  "  joined to the next.\n"
+                  "\n"
+                  "See [[7|the second]], or [[7]].\n"
+                  "- an item\n"
+                  "continued\n"
+                  "- another\n"
+                  "..dotted\n"
+                  ".panel 7 Second\r\n"
+                  ".usinghelp\n"
+                  ".index alpha\n"
+                  "Text of seven.\n",
+                  &error))
         << error;
     EXPECT_EQ(lib.Title(), "Test Help");
     ASSERT_EQ(lib.Panels().size(), 2u);
@@ -57,8 +58,9 @@ TEST(HelpLibrary, ReadsPanelsParagraphsLinksAndTheIndex) {
     EXPECT_EQ(first->title, "First");
     std::vector<std::string> paragraphs;
     for (const auto& p : first->paragraphs) paragraphs.push_back(Flat(p));
-    EXPECT_EQ(paragraphs, (std::vector<std::string>{"One line joined to the next.", "See {7:the second}, or {7:Second}.",
-                                                    "* an item continued", "* another .dotted"}));
+    EXPECT_EQ(paragraphs,
+              (std::vector<std::string>{"One line joined to the next.", "See {7:the second}, or {7:Second}.",
+                                        "* an item continued", "* another .dotted"}));
     EXPECT_EQ(lib.FindPanel(7)->title, "Second") << "a CR before the line feed is not part of the title";
     EXPECT_EQ(lib.UsingHelpPanel(), lib.FindPanel(7));
     EXPECT_EQ(lib.FindPanel(6), nullptr);

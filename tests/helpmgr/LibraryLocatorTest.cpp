@@ -31,14 +31,18 @@ public:
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
             auto it = values.find(name);
-            if (it == values.end() || !it->second) unsetenv(name);
-            else setenv(name, it->second->c_str(), 1);
+            if (it == values.end() || !it->second)
+                unsetenv(name);
+            else
+                setenv(name, it->second->c_str(), 1);
         }
     }
     ~Environment() {
         for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
     }
 
@@ -107,7 +111,7 @@ struct FindCase {
     const char* what;
     std::vector<std::string> placedIn;  // folders that hold the library
     Env env;
-    const char* expected;               // the folder it is found in, "" for nowhere
+    const char* expected;  // the folder it is found in, "" for nowhere
 };
 
 TEST_F(LibraryLocatorTest, EachPlaceInItsOrderAndNeverTheCurrentFolder) {
@@ -117,26 +121,47 @@ TEST_F(LibraryLocatorTest, EachPlaceInItsOrderAndNeverTheCurrentFolder) {
         {"the current folder, with the XDG variables unset", {"@cwd"}, {}, ""},
         {"next to the program", {"@exe"}, none, "@exe"},
         {"../share/moxtii beside the program", {"@exe/../share/moxtii"}, none, "@exe/../share/moxtii"},
-        {"$XDG_DATA_HOME/moxtii", {"@tmp/data/moxtii"}, {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+        {"$XDG_DATA_HOME/moxtii",
+         {"@tmp/data/moxtii"},
+         {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
          "@tmp/data/moxtii"},
-        {"$HOME/.local/share/moxtii when XDG_DATA_HOME is unset", {"@tmp/user/.local/share/moxtii"},
-         {{"HOME", "@tmp/user"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}}, "@tmp/user/.local/share/moxtii"},
-        {"$HOME/.local/share/moxtii when XDG_DATA_HOME is empty", {"@tmp/user/.local/share/moxtii"},
-         {{"HOME", "@tmp/user"}, {"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", "@tmp/nodirs"}}, "@tmp/user/.local/share/moxtii"},
-        {"the first folder of $XDG_DATA_DIRS", {"@tmp/a/moxtii"}, {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/a:@tmp/b"}},
+        {"$HOME/.local/share/moxtii when XDG_DATA_HOME is unset",
+         {"@tmp/user/.local/share/moxtii"},
+         {{"HOME", "@tmp/user"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+         "@tmp/user/.local/share/moxtii"},
+        {"$HOME/.local/share/moxtii when XDG_DATA_HOME is empty",
+         {"@tmp/user/.local/share/moxtii"},
+         {{"HOME", "@tmp/user"}, {"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+         "@tmp/user/.local/share/moxtii"},
+        {"the first folder of $XDG_DATA_DIRS",
+         {"@tmp/a/moxtii"},
+         {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/a:@tmp/b"}},
          "@tmp/a/moxtii"},
-        {"a later folder of $XDG_DATA_DIRS", {"@tmp/b/moxtii"}, {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/a::@tmp/b/"}},
+        {"a later folder of $XDG_DATA_DIRS",
+         {"@tmp/b/moxtii"},
+         {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/a::@tmp/b/"}},
          "@tmp/b/moxtii"},
-        {"XDG_DATA_HOME before XDG_DATA_DIRS", {"@tmp/b/moxtii", "@tmp/data/moxtii"},
-         {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/b"}}, "@tmp/data/moxtii"},
-        {"the program's folder before the data folders", {"@tmp/data/moxtii", "@exe"},
-         {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}}, "@exe"},
+        {"XDG_DATA_HOME before XDG_DATA_DIRS",
+         {"@tmp/b/moxtii", "@tmp/data/moxtii"},
+         {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/b"}},
+         "@tmp/data/moxtii"},
+        {"the program's folder before the data folders",
+         {"@tmp/data/moxtii", "@exe"},
+         {{"XDG_DATA_HOME", "@tmp/data"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+         "@exe"},
         {"beside the program before its share folder", {"@exe/../share/moxtii", "@exe"}, none, "@exe"},
-        {"a relative XDG_DATA_HOME is ignored", {"@cwd/moxtii", "@cwd/rel/moxtii"},
-         {{"XDG_DATA_HOME", "rel"}, {"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}}, ""},
-        {"a relative HOME is ignored", {"@cwd/.local/share/moxtii"}, {{"HOME", "."}, {"XDG_DATA_DIRS", "@tmp/nodirs"}}, ""},
-        {"relative XDG_DATA_DIRS entries are ignored", {"@cwd/moxtii", "@cwd/rel/moxtii"},
-         {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", ".:rel:"}}, ""},
+        {"a relative XDG_DATA_HOME is ignored",
+         {"@cwd/moxtii", "@cwd/rel/moxtii"},
+         {{"XDG_DATA_HOME", "rel"}, {"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+         ""},
+        {"a relative HOME is ignored",
+         {"@cwd/.local/share/moxtii"},
+         {{"HOME", "."}, {"XDG_DATA_DIRS", "@tmp/nodirs"}},
+         ""},
+        {"relative XDG_DATA_DIRS entries are ignored",
+         {"@cwd/moxtii", "@cwd/rel/moxtii"},
+         {{"HOME", "@tmp/nohome"}, {"XDG_DATA_DIRS", ".:rel:"}},
+         ""},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,7 +189,8 @@ TEST_F(LibraryLocatorTest, UnsetDataFoldersMeanTheSystemOnes) {
     Environment scope({{"HOME", Expand("@tmp/user")}});
     std::vector<std::string> folders = LibraryLocator::Folders();
     std::vector<std::string> want = {program_.string(), (program_ / "../share/moxtii").string(),
-                                     Expand("@tmp/user/.local/share/moxtii"), "/usr/local/share/moxtii", "/usr/share/moxtii"};
+                                     Expand("@tmp/user/.local/share/moxtii"), "/usr/local/share/moxtii",
+                                     "/usr/share/moxtii"};
     EXPECT_EQ(folders, want);
 }
 

@@ -69,7 +69,8 @@ TEST(PanelLayout, ListItemsAreIndentedAndParagraphsSpaced) {
     EXPECT_EQ(l.Lines()[0].top, 5);
     EXPECT_EQ(l.Lines()[1].top, 5 + 20 + 10) << "half a line between paragraphs";
     EXPECT_EQ(l.Lines()[2].top, 5 + 20 + 10 + 20) << "no gap inside a paragraph";
-    EXPECT_EQ(l.Lines()[3].top, 5 + 20 + 10 + 40 + 5) << "an empty paragraph takes no room; items of a list stand closer";
+    EXPECT_EQ(l.Lines()[3].top, 5 + 20 + 10 + 40 + 5)
+        << "an empty paragraph takes no room; items of a list stand closer";
     EXPECT_EQ(l.Lines()[1].bulletX, 14);
     EXPECT_EQ(l.Lines()[2].bulletX, -1) << "one bullet an item";
     EXPECT_EQ(l.Lines()[1].runs[0].x, 40);

@@ -39,8 +39,9 @@ protected:
     }
     static APIRET Open(const std::string& path, HFILE* file) {
         ULONG action = 0;
-        return DosOpen(path.c_str(), file, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                       OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+        return DosOpen(path.c_str(), file, &action, 0, FILE_NORMAL,
+                       OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
+                       nullptr);
     }
 
     std::string dir_;  // the test's own folder

@@ -74,7 +74,8 @@ TEST(Memory, CommitBeyondTheDataLimitFailsAtTheCall) {
         // far below its size.
         if (!oschild::LowerLimit(RLIMIT_DATA, oschild::StatusBytes("VmData") + 16 * kMiB)) return 11;
         if (DosSetMem(base, 12 * kMiB, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 12;
-        if (DosSetMem(base + 12 * kMiB, 8 * kMiB, PAG_COMMIT | PAG_READ | PAG_WRITE) != ERROR_NOT_ENOUGH_MEMORY) return 13;
+        if (DosSetMem(base + 12 * kMiB, 8 * kMiB, PAG_COMMIT | PAG_READ | PAG_WRITE) != ERROR_NOT_ENOUGH_MEMORY)
+            return 13;
         // Giving pages back makes room again.
         if (DosSetMem(base, 12 * kMiB, PAG_DECOMMIT) != NO_ERROR) return 14;
         if (DosSetMem(base + 12 * kMiB, 8 * kMiB, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return 15;
@@ -123,7 +124,8 @@ TEST(Memory, LargestPrivateMemoryFollowsTheLimits) {
             if (!oschild::LowerLimit(resource, limit)) return 10;
             ULONG lowered = 0;
             if (DosQuerySysInfo(QSV_MAXPRMEM, QSV_MAXPRMEM, &lowered, sizeof lowered) != NO_ERROR) return 11;
-            unsigned long long physical = static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+            unsigned long long physical =
+                static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
             return lowered == (physical < limit ? physical : limit) ? 0 : 12;
         });
         EXPECT_EQ(end.exitCode, 0) << "resource " << resource;

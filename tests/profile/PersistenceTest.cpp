@@ -83,12 +83,8 @@ TEST_F(PersistenceTest, AnEntryOfTheWrongSizeIsIgnoredAndTheOthersLoad) {
         const char* key;
         Bytes value;
     } cases[] = {
-        {"Color", {0xE9, 0xFF, 0xFF, 0xFF}},
-        {"Color", Bytes(9, 0x01)},
-        {"Color", {}},
-        {"Lnums", {0xFF, 0xFF}},
-        {"Font", Bytes(55, 0x41)},
-        {"Font", Bytes(57, 0x41)},
+        {"Color", {0xE9, 0xFF, 0xFF, 0xFF}}, {"Color", Bytes(9, 0x01)}, {"Color", {}}, {"Lnums", {0xFF, 0xFF}},
+        {"Font", Bytes(55, 0x41)},           {"Font", Bytes(57, 0x41)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(c.value.size()) + " bytes");

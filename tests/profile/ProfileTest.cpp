@@ -62,14 +62,15 @@ TEST_F(ProfileTest, ValuesAndNamesRoundTripExactly) {
 }
 
 TEST_F(ProfileTest, AFileWrittenByHandLoads) {
-    PutFile("; kept by hand\r\n"
-            "\r\n"
-            "[MOXT ViewerII]\r\n"
-            "  Color =\tFFFFFFFF feffffff \r\n"
-            "Lnums=01\n"
-            "# another comment\n"
-            "[MOXT ViewerII]\n"
-            "Font =\n");
+    PutFile(
+        "; kept by hand\r\n"
+        "\r\n"
+        "[MOXT ViewerII]\r\n"
+        "  Color =\tFFFFFFFF feffffff \r\n"
+        "Lnums=01\n"
+        "# another comment\n"
+        "[MOXT ViewerII]\n"
+        "Font =\n");
     EXPECT_EQ(Query("MOXT ViewerII", "Color"), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Query("MOXT ViewerII", "Lnums"), Bytes{0x01});
     EXPECT_EQ(Query("MOXT ViewerII", "Font"), Bytes{});
@@ -204,7 +205,8 @@ TEST_F(ProfileTest, SomethingElseInTheFilesPlaceFailsCleanly) {
         void (*make)(const std::string& folder);
     } cases[] = {
         {"a directory", [](const std::string& f) { std::filesystem::create_directories(f + "/profile.ini"); }},
-        {"a pipe", [](const std::string& f) {
+        {"a pipe",
+         [](const std::string& f) {
              std::filesystem::create_directories(f);
              mkfifo((f + "/profile.ini").c_str(), 0600);
          }},
@@ -282,12 +284,12 @@ TEST_F(ProfileTest, TheNextWriteRemovesTemporaryFilesLeftAMinuteAgo) {
         bool removed;
     };
     const Case cases[] = {
-        {".profile.ini.a1B2c3", 3600, true},       // a writer's leftover
-        {".profile.ini.Zz9Yy8", 61, true},         // just over a minute
-        {".profile.ini.q7W8e9", 5, false},         // too fresh to be sure
-        {".profile.ini.notours", 3600, false},     // not a name the writer makes
-        {"profile.ini.a1B2c3", 3600, false},       // not hidden
-        {".other.ini.a1B2c3", 3600, false},        // another file's
+        {".profile.ini.a1B2c3", 3600, true},    // a writer's leftover
+        {".profile.ini.Zz9Yy8", 61, true},      // just over a minute
+        {".profile.ini.q7W8e9", 5, false},      // too fresh to be sure
+        {".profile.ini.notours", 3600, false},  // not a name the writer makes
+        {"profile.ini.a1B2c3", 3600, false},    // not hidden
+        {".other.ini.a1B2c3", 3600, false},     // another file's
     };
     for (const Case& c : cases) put(c.name, c.ageSeconds);
     std::filesystem::create_directory(folder() + "/.profile.ini.d1r2c3");  // not a file

@@ -27,11 +27,11 @@ TEST(HexPage, WorkedExampleCallByCall) {
     const std::string row = "0000 0000  = 41 42 43 44  45 46 47 48 . 49 4A 4B 4C  4D 4E 4F 50  ABCD EFGH IJKL MNOP";
     ASSERT_EQ(row.size(), 85u);
     const Calls expected = {
-        "fill 0 0 3 480", "pos 3 468", "attrs -1 -2 2 2",
-        "draw 3 468 \"" + row + "\"",
-        "query 683", "fill 683 464 640 480",  // the row is wider than the window
-        "pos 3 452",
-        "query 3", "fill 3 448 640 464", "fill 0 0 640 448",
+        "fill 0 0 3 480",     "pos 3 468",
+        "attrs -1 -2 2 2",    "draw 3 468 \"" + row + "\"",
+        "query 683",          "fill 683 464 640 480",  // the row is wider than the window
+        "pos 3 452",          "query 3",
+        "fill 3 448 640 464", "fill 0 0 640 448",
     };
     EXPECT_EQ(page.Render(), expected);
     EXPECT_EQ(ViewState.pageColumns, 79);
@@ -41,8 +41,9 @@ TEST(HexPage, WorkedExampleCallByCall) {
 TEST(HexPage, RowsOfTheExamples) {
     {
         Page page(std::string("Hello, world!\r\n\0", 16), ViewMode::Hex);
-        EXPECT_EQ(Rows(page), std::vector<std::string>{
-                                  "0000 0000  = 48 65 6C 6C  6F 2C 20 77 . 6F 72 6C 64  21 0D 0A 00  Hell o, w orld !~~~"});
+        EXPECT_EQ(Rows(page),
+                  std::vector<std::string>{
+                      "0000 0000  = 48 65 6C 6C  6F 2C 20 77 . 6F 72 6C 64  21 0D 0A 00  Hell o, w orld !~~~"});
     }
     {
         Page page(std::string(16, 'a') + "\x7F\xFF", ViewMode::Hex);
@@ -69,7 +70,9 @@ TEST(HexPage, ControlBytesShowAsTildeInTheCharacterColumns) {
     Page page(std::string("\x00\x1F\x20\x7E\x7F\x80\xFF\x41\x09\x0A\x0D\x1B", 12), ViewMode::Hex);
     const std::vector<std::string> rows = Rows(page);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], Pad66("0000 0000  = 00 1F 20 7E  7F 80 FF 41 . 09 0A 0D 1B ") + "~~ ~ \x7F\x80\xFF" "A ~~~~ ");
+    EXPECT_EQ(rows[0], Pad66("0000 0000  = 00 1F 20 7E  7F 80 FF 41 . 09 0A 0D 1B ") +
+                           "~~ ~ \x7F\x80\xFF"
+                           "A ~~~~ ");
 }
 
 TEST(HexPage, FullAndPartialLastRows) {

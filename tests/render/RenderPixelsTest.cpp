@@ -64,7 +64,7 @@ TEST(PagePixels, HexRowsSitOnTheEightPixelGrid) {
             EXPECT_GT(ink, 0) << "column " << c;
         }
     }
-    EXPECT_EQ(w.Count(0, 0, 3, 300, kBlack), 0);          // the margin
+    EXPECT_EQ(w.Count(0, 0, 3, 300, kBlack), 0);              // the margin
     EXPECT_EQ(w.Count(0, 0, 720, 300 - 16 * 16, kBlack), 0);  // below the sixteen rows
 }
 
@@ -78,7 +78,7 @@ TEST(PagePixels, TextPageIsBlackOnWhiteInTheDefaultFont) {
     EXPECT_EQ(w.Everywhere(kGreen), 0);
     const LONG lh = fm.lMaxBaselineExt + fm.lExternalLeading;
     EXPECT_GT(w.Count(3, 120 - lh, 400, 120, kBlack), 20);  // the first row has text
-    EXPECT_EQ(w.Count(0, 0, 3, 120, kBlack), 0);  // the margin (a glyph may lean into it, faintly)
+    EXPECT_EQ(w.Count(0, 0, 3, 120, kBlack), 0);            // the margin (a glyph may lean into it, faintly)
     EXPECT_EQ(w.Count(0, 0, 400, 120 - 3 * lh, kWhite), 400 * (120 - 3 * lh));  // below the last row
     // The tab leaves the start of the second row blank: seven columns.
     EXPECT_EQ(w.Count(3, 120 - 2 * lh, 3 + 7 * fm.lAveCharWidth, 120 - lh, kWhite), 7 * fm.lAveCharWidth * lh);
@@ -135,7 +135,8 @@ TEST(PagePixels, TextRowsCoverTheirWholeBandInEveryFont) {
         {"Tms Rmn", 14, true}, {"Tms Rmn", 28, true}, {"DejaVu Sans", 16, false},
     };
     std::string text;
-    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + " of the page, with gjpqy and \xC4\xD6\xDC\tand a tab\n";
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + " of the page, with gjpqy and \xC4\xD6\xDC\tand a tab\n";
     for (const Case& c : cases) {
         const std::string name = std::string(c.face) + " " + std::to_string(c.height);
         Page page(text, ViewMode::Hex);
@@ -156,7 +157,8 @@ TEST(PagePixels, TextRowsCoverTheirWholeBandInEveryFont) {
         for (LONG y = 0; y < 300; ++y)
             for (LONG x = 0; x < 500; ++x) differing += switched.surface.At(x, y) != direct.surface.At(x, y);
         EXPECT_EQ(differing, 0) << name << ": pixels of the hex page left between the text rows";
-        if (differing != 0) gpi::WritePng(switched.surface, Png(("render_switched_" + std::to_string(c.height) + ".png").c_str()));
+        if (differing != 0)
+            gpi::WritePng(switched.surface, Png(("render_switched_" + std::to_string(c.height) + ".png").c_str()));
     }
 }
 

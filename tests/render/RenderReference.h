@@ -63,7 +63,8 @@ inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS
     // character cells do not cover, is filled before the row's text.
     auto startRow = [&] {
         if (fm.lExternalLeading > 0 && baseline > 0)
-            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop}, bg);
+            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop},
+                         bg);
     };
     startRow();
     auto endRow = [&] {
@@ -143,7 +144,8 @@ inline void ReferenceHexPage(DrawingSurface& out, const RECTL& c, const FONTMETR
     out.SetCharAttrs({DisplaySettings.foregroundColor, bg, FM_OVERPAINT, BM_OVERPAINT});
     auto startRow = [&] {
         if (fm.lExternalLeading > 0 && baseline > 0)
-            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop}, bg);
+            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop},
+                         bg);
     };
     startRow();
     const BYTE* b = FileBuffer.base;

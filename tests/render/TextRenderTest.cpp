@@ -12,20 +12,10 @@ using Calls = std::vector<std::string>;
 TEST(TextPage, WorkedExample) {
     Page page("ab\tc\n");
     const Calls expected = {
-        "fill 0 0 3 480",
-        "pos 3 468",
-        "attrs -1 -2 2 2",
-        "draw 3 468 \"ab\"",
-        "query 19",
+        "fill 0 0 3 480",     "pos 3 468",         "attrs -1 -2 2 2", "draw 3 468 \"ab\"",   "query 19",
         "fill 19 464 59 480",  // the tab in column 2 fills to column 7
-        "pos 59 468",
-        "draw 59 468 \"c\"",
-        "query 67",
-        "fill 67 464 640 480",
-        "pos 3 452",
-        "query 3",
-        "fill 3 448 640 464",
-        "fill 0 0 640 448",
+        "pos 59 468",         "draw 59 468 \"c\"", "query 67",        "fill 67 464 640 480", "pos 3 452", "query 3",
+        "fill 3 448 640 464", "fill 0 0 640 448",
     };
     EXPECT_EQ(page.Render(), expected);
     EXPECT_EQ(ViewState.pageColumns, 79);
@@ -76,10 +66,10 @@ TEST(TextPage, TabsAdvanceToColumns7And15And23) {
         LONG column;
     };
     const Case cases[] = {
-        {"\tX", 7},        {"abcdef\tX", 7},   // a tab in column 6 fills one column
-        {"abcdefg\tX", 15},                    // a tab in column 7 fills eight
+        {"\tX", 7},          {"abcdef\tX", 7},  // a tab in column 6 fills one column
+        {"abcdefg\tX", 15},                     // a tab in column 7 fills eight
         {"abcdefgh\tX", 15}, {"a\tb\tX", 15},  {"a\tb\tc\tX", 23},
-        {"\t\tX", 15},     {"\t\t\tX", 23},    // a tab right after a tab moves on to the next stop
+        {"\t\tX", 15},       {"\t\t\tX", 23},  // a tab right after a tab moves on to the next stop
         {"ab\t\tcd\tX", 23},
     };
     for (const Case& k : cases) EXPECT_EQ(ColumnOfX(k.line), k.column) << k.line;
@@ -167,8 +157,8 @@ TEST(TextPage, ColumnOffsetSkipsTheStartOfEveryLine) {
 TEST(TextPage, TopOffsetAtTheEndGivesOnlyBackground) {
     Page page("abc\n");
     ViewState.topOffset = 4;
-    const Calls expected = {"fill 0 0 3 480",     "pos 3 468", "attrs -1 -2 2 2", "query 3", "fill 3 464 640 480",
-                            "fill 0 0 640 464"};
+    const Calls expected = {"fill 0 0 3 480", "pos 3 468",          "attrs -1 -2 2 2",
+                            "query 3",        "fill 3 464 640 480", "fill 0 0 640 464"};
     EXPECT_EQ(page.Render(), expected);
 }
 

@@ -95,13 +95,17 @@ TEST(ParseHexPattern, PairsDigitsWithinGroups) {
         std::memset(SearchState.patternBytes, 0x77, sizeof SearchState.patternBytes);
         EXPECT_TRUE(ParseHexPattern()) << c.text;
         ASSERT_EQ(SearchState.patternLength, static_cast<LONG>(c.bytes.size())) << c.text;
-        EXPECT_EQ(std::vector<BYTE>(SearchState.patternBytes, SearchState.patternBytes + c.bytes.size()), c.bytes) << c.text;
+        EXPECT_EQ(std::vector<BYTE>(SearchState.patternBytes, SearchState.patternBytes + c.bytes.size()), c.bytes)
+            << c.text;
         EXPECT_EQ(SearchState.patternBytes[c.bytes.size()], 0) << c.text;
     }
 }
 
 TEST(ParseHexPattern, AnyOtherCharacterMakesTheWholePatternEmpty) {
-    for (const char* text : {"0x41", "41\t42", "4g", "41 42 zz", "\xC4" "1", "41;"}) {
+    for (const char* text : {"0x41", "41\t42", "4g", "41 42 zz",
+                             "\xC4"
+                             "1",
+                             "41;"}) {
         std::snprintf(SearchState.patternText, sizeof SearchState.patternText, "%s", text);
         SearchState.patternLength = 5;
         SearchState.patternBytes[0] = 0x41;
@@ -151,8 +155,11 @@ TEST(FindNext, FoldsOnlyTheAsciiLetters) {
         {"xx mixed", "MiXeD", true, true},
         {"xx MIXED", "MiXeD", true, true},
         {"xx MIXED", "MiXeD", false, false},
-        {"xx \x84pfel", "\x8E" "PFEL", true, false},  // accented letters compare exactly
-        {"[@`{", "{`@[", true, false},                // neighbours of the letters do not fold
+        {"xx \x84pfel",
+         "\x8E"
+         "PFEL",
+         true, false},                  // accented letters compare exactly
+        {"[@`{", "{`@[", true, false},  // neighbours of the letters do not fold
         {"a[b", "A{B", true, false},
         {"A[B", "a[b", true, true},
     };
@@ -187,7 +194,8 @@ TEST(FindNext, AgreesWithThePlainScanEverywhereWithEveryKernel) {
                 ULONG start = size > 0 ? static_cast<ULONG>(random() % (size + 2)) : 0;
                 SearchState.startOffset = start;
                 long expected = ReferenceFind(data, start, pattern, fold);
-                ASSERT_EQ(Find(pattern, fold), expected >= 0) << "kernel " << static_cast<int>(kernel) << " round " << round;
+                ASSERT_EQ(Find(pattern, fold), expected >= 0)
+                    << "kernel " << static_cast<int>(kernel) << " round " << round;
                 ASSERT_EQ(SearchState.startOffset, expected >= 0 ? static_cast<ULONG>(expected) + 1 : 0u)
                     << "kernel " << static_cast<int>(kernel) << " round " << round;
             }
@@ -219,7 +227,8 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
             if (round % 5 == 4) {
                 // Sparse hits: a needle astride the edges of the blocks.
                 size_t block = split.block >= 8 ? split.block : 4096;
-                for (size_t edge = block; edge + 8 < size; edge += block * (1 + random() % 3)) data.replace(edge - random() % 7, 6, "NEEDLE");
+                for (size_t edge = block; edge + 8 < size; edge += block * (1 + random() % 3))
+                    data.replace(edge - random() % 7, 6, "NEEDLE");
             }
             ViewMode mode = round % 7 == 3 ? ViewMode::Hex : ViewMode::Text;
             buffer.Show(data, mode);
@@ -253,8 +262,8 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
                 }
                 SearchState.startOffset = start;
                 long expected = ReferenceFind(data, start, pattern, fold);
-                std::string where = "split " + std::to_string(split.block) + "/" + std::to_string(split.threads) + " round " +
-                                    std::to_string(round) + " query " + std::to_string(query);
+                std::string where = "split " + std::to_string(split.block) + "/" + std::to_string(split.threads) +
+                                    " round " + std::to_string(round) + " query " + std::to_string(query);
                 ASSERT_EQ(Find(pattern, fold), expected >= 0) << where;
                 if (expected < 0) continue;
                 ULONG hit = static_cast<ULONG>(expected);
@@ -264,7 +273,8 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
                     ULONG lineStart = static_cast<ULONG>(plainbreaks::LineStart(breaks, hit));
                     ASSERT_EQ(ViewState.topLine, lineOf(hit)) << where;
                     ASSERT_EQ(ViewState.topOffset, lineStart) << where;
-                    std::snprintf(found, sizeof found, "@%u:%u", static_cast<unsigned>(lineOf(hit)), static_cast<unsigned>(hit - lineStart));
+                    std::snprintf(found, sizeof found, "@%u:%u", static_cast<unsigned>(lineOf(hit)),
+                                  static_cast<unsigned>(hit - lineStart));
                 } else {
                     ASSERT_EQ(ViewState.topLine, hit / 16 + 1) << where;
                     ASSERT_EQ(ViewState.topOffset, hit / 16 * 16) << where;

@@ -74,7 +74,8 @@ protected:
         home_ = pattern;
         setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
         DisplaySettings = DisplaySettingsRecord{};
-        run_ = std::make_unique<ProgramRun>(std::vector<std::string>{WriteFile("text.txt", "hello world\nsecond line\n")});
+        run_ =
+            std::make_unique<ProgramRun>(std::vector<std::string>{WriteFile("text.txt", "hello world\nsecond line\n")});
         ASSERT_TRUE(run_->Running());
         // Out of each other's way: the program's frame on the left, the
         // dialog at the bottom right, the palette at the top right.
@@ -205,7 +206,8 @@ TEST_F(FontDialogCommand, ABackgroundDroppedOnTheSampleColoursTheCharactersAtOnc
     RECTL s;
     WinQueryWindowRect(fontSampleWindow, &s);
     EXPECT_GT(CountPixels(fontSampleWindow, s, kRed), 20) << "the sample's characters";
-    EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), 0xFFFFFFu) << "the sample keeps the view's background";
+    EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), 0xFFFFFFu)
+        << "the sample keeps the view's background";
 
     Click(WinWindowFromID(dialog, DID_CANCEL));
     EXPECT_EQ(DisplaySettings.foregroundColor, CLR_RED);
@@ -225,7 +227,8 @@ TEST_F(FontDialogCommand, ApplyThenCancelKeepsTheAppliedFont) {
         char item[64];
         LONG n = static_cast<LONG>(LONGFROMMR(WinSendDlgItemMsg(dialog, id, LM_QUERYITEMCOUNT, 0, 0)));
         for (LONG i = 0; i < n; ++i) {
-            WinSendDlgItemMsg(dialog, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof item), MPFROMP(item));
+            WinSendDlgItemMsg(dialog, id, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(i), sizeof item),
+                              MPFROMP(item));
             if (std::strcmp(item, text) == 0) {
                 WinSendDlgItemMsg(dialog, id, LM_SELECTITEM, MPFROMLONG(static_cast<ULONG>(i)), MPFROMLONG(TRUE));
                 layer_testing::WaitIdle();
@@ -317,7 +320,8 @@ TEST_P(ColourParameter, SetsTheViewsColour) {
         EXPECT_EQ(DisplaySettings.backgroundColor, c.colour);
         EXPECT_EQ(DisplaySettings.foregroundColor, CLR_BLACK);
         EXPECT_EQ(fontDialogData.clrBack, c.colour);
-        EXPECT_EQ(layer_testing::WindowPixel(run_->Client(), clientRect.xRight / 2, 20), c.rgb) << "the view's background";
+        EXPECT_EQ(layer_testing::WindowPixel(run_->Client(), clientRect.xRight / 2, 20), c.rgb)
+            << "the view's background";
         EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), c.rgb) << "the sample's background";
     }
     Click(WinWindowFromID(dialog, DID_CANCEL));
@@ -327,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColourParameter,
     ::testing::Values(ParameterDrop{"ViewRgb", false, PP_BACKGROUNDCOLOR, 0xFFFF00, CLR_YELLOW, 0xFFFF00},
                       ParameterDrop{"ViewIndex", false, PP_BACKGROUNDCOLORINDEX, CLR_RED, CLR_RED, 0xFF0000},
-                      ParameterDrop{"ViewIndexPaleGray", false, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, CLR_PALEGRAY, 0xCCCCCC},
+                      ParameterDrop{"ViewIndexPaleGray", false, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, CLR_PALEGRAY,
+                                    0xCCCCCC},
                       ParameterDrop{"SampleRgb", true, PP_BACKGROUNDCOLOR, 0x0000FF, CLR_BLUE, 0x0000FF},
                       ParameterDrop{"SampleIndex", true, PP_BACKGROUNDCOLORINDEX, CLR_RED, CLR_RED, 0xFF0000}),
     [](const auto& info) { return std::string(info.param.name); });

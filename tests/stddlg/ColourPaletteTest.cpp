@@ -70,10 +70,11 @@ protected:
             static std::once_flag registered;
             std::call_once(registered, [] { WinRegisterClass(0, "PaletteTestClient", RecordingProc, 0, 0); });
             ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-            frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaletteTestClient", "Targets", 0, 0, 0, &client_);
+            frame_ =
+                WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaletteTestClient", "Targets", 0, 0, 0, &client_);
             WinSetWindowPos(frame_, HWND_TOP, 100, 100, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
-            child_ = WinCreateWindow(client_, "PaletteTestClient", "", WS_VISIBLE, 20, 20, 120, 80, client_, HWND_TOP, 7,
-                                     nullptr, nullptr);
+            child_ = WinCreateWindow(client_, "PaletteTestClient", "", WS_VISIBLE, 20, 20, 120, 80, client_, HWND_TOP,
+                                     7, nullptr, nullptr);
         });
         // The palette is opened from the system menu of a frame on another thread.
         paletteSide_.Run([&] {
@@ -81,7 +82,8 @@ protected:
             std::call_once(registered, [] { WinRegisterClass(0, "PaletteTestOwner", WinDefWindowProc, 0, 0); });
             ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
             HWND client = 0;
-            owner_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaletteTestOwner", "Owner", 0, 0, 0, &client);
+            owner_ =
+                WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaletteTestOwner", "Owner", 0, 0, 0, &client);
             WinSetWindowPos(owner_, HWND_TOP, 600, 600, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
         });
         layer_testing::WaitIdle();
@@ -111,13 +113,15 @@ TEST_F(ColourPaletteTest, OneSmallWindowOfSwatchesOpenedFromTheSystemMenu) {
     ASSERT_NE(palette_, 0u);
     EXPECT_TRUE(WinIsWindowVisible(palette_));
     EXPECT_GE(ColourPalette::SwatchCount(), 18);
-    for (LONG colour : {CLR_WHITE, CLR_BLACK, CLR_BLUE, CLR_RED, CLR_PINK, CLR_GREEN, CLR_CYAN, CLR_YELLOW, CLR_DARKGRAY,
-                        CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN, CLR_PALEGRAY}) {
+    for (LONG colour :
+         {CLR_WHITE, CLR_BLACK, CLR_BLUE, CLR_RED, CLR_PINK, CLR_GREEN, CLR_CYAN, CLR_YELLOW, CLR_DARKGRAY,
+          CLR_DARKBLUE, CLR_DARKRED, CLR_DARKPINK, CLR_DARKGREEN, CLR_DARKCYAN, CLR_BROWN, CLR_PALEGRAY}) {
         int swatch = SwatchOf(GpiQueryRGBColor(0, 0, colour));
         ASSERT_GE(swatch, 0) << "colour " << colour;
-        EXPECT_EQ(layer_testing::WindowPixel(ColourPalette::Client(), (ColourPalette::SwatchRect(swatch).xLeft +
-                                                                       ColourPalette::SwatchRect(swatch).xRight) / 2,
-                                             (ColourPalette::SwatchRect(swatch).yBottom + ColourPalette::SwatchRect(swatch).yTop) / 2),
+        EXPECT_EQ(layer_testing::WindowPixel(
+                      ColourPalette::Client(),
+                      (ColourPalette::SwatchRect(swatch).xLeft + ColourPalette::SwatchRect(swatch).xRight) / 2,
+                      (ColourPalette::SwatchRect(swatch).yBottom + ColourPalette::SwatchRect(swatch).yTop) / 2),
                   GpiQueryRGBColor(0, 0, colour));
     }
     layer_testing::SnapshotScreen(SnapshotPath("colour-palette.png"));

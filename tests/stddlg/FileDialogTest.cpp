@@ -41,8 +41,8 @@ protected:
         root_ = fs::canonical(root_);
         UiThread::Get().Run([this] {
             WinRegisterClass(0, "FileDialogOwner", OwnerProc, 0, 0);
-            owner_ = WinCreateWindow(HWND_DESKTOP, "FileDialogOwner", "Owner", WS_VISIBLE, 100, 100, 900, 700, 0, HWND_TOP,
-                                     7, nullptr, nullptr);
+            owner_ = WinCreateWindow(HWND_DESKTOP, "FileDialogOwner", "Owner", WS_VISIBLE, 100, 100, 900, 700, 0,
+                                     HWND_TOP, 7, nullptr, nullptr);
             WinSetActiveWindow(HWND_DESKTOP, owner_);
         });
         WaitIdle();
@@ -92,8 +92,8 @@ protected:
         return out;
     }
     LONG ListSelection() const {
-        return static_cast<SHORT>(LONGFROMMR(WinSendMsg(Item(stddlg::DID_FILES_LB), LM_QUERYSELECTION,
-                                                        MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
+        return static_cast<SHORT>(LONGFROMMR(
+            WinSendMsg(Item(stddlg::DID_FILES_LB), LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), 0)));
     }
     void DoubleClickItem(const std::string& text) {
         std::vector<std::string> items = ListItems();

@@ -24,9 +24,9 @@ namespace {
 // What the hook saw, in order.
 struct HookEvent {
     ULONG msg;
-    USHORT command;       // WM_COMMAND: the id
-    PVOID userWord;       // WM_INITDLG: QWL_USER as the hook found it
-    LONG namesBefore;     // WM_INITDLG: family items before the default procedure ran
+    USHORT command;    // WM_COMMAND: the id
+    PVOID userWord;    // WM_INITDLG: QWL_USER as the hook found it
+    LONG namesBefore;  // WM_INITDLG: family items before the default procedure ran
 };
 
 std::mutex hookLock;
@@ -118,7 +118,8 @@ protected:
             std::call_once(registered, [] { WinRegisterClass(0, "FontDlgTestClient", WinDefWindowProc, 0, 0); });
             ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
             HWND client = 0;
-            frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FontDlgTestClient", "Owner", 0, 0, 0, &client);
+            frame =
+                WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FontDlgTestClient", "Owner", 0, 0, 0, &client);
             WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
         });
         layer_testing::WaitIdle();
@@ -137,11 +138,12 @@ TEST_F(FontDialogTest, ListsOfferTheInstalledFamiliesWithTheStylesAndSizesEachHa
     ASSERT_NE(dialog, 0u);
 
     std::vector<std::string> names = ListItems(dialog, DID_NAME);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }));
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "each family once";
-    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif", "Terminus", "System Monospaced",
-                               "System Proportional"})
+    for (const char* family :
+         {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif", "Terminus", "System Monospaced", "System Proportional"})
         EXPECT_NE(std::find(names.begin(), names.end(), family), names.end()) << family;
     EXPECT_EQ(std::find(names.begin(), names.end(), "DejaVu Sans Condensed"), names.end())
         << "a second family name of some faces is a style, not a family";
@@ -273,7 +275,9 @@ TEST_F(FontDialogTest, TheChoiceSelectsTheSameFontAgain) {
 // but UTF-8 (1208), kept across changes of family, style and size, and
 // written to fAttrs.usCodePage.
 TEST_F(FontDialogTest, TheCodePageIsChosenBesideTheFaceAndSizeAndComesBackInTheAttributes) {
-    auto checked = [](HWND dialog, USHORT id) { return LONGFROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, 0, 0)) != 0; };
+    auto checked = [](HWND dialog, USHORT id) {
+        return LONGFROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, 0, 0)) != 0;
+    };
     FATTRS terminus{};
     terminus.usRecordLength = sizeof(FATTRS);
     std::strcpy(terminus.szFacename, "Terminus");
@@ -363,7 +367,8 @@ TEST_F(FontDialogTest, TheHookHearsEveryMessageFirst) {
     events = Events();
     std::vector<ULONG> tail;
     for (const HookEvent& e : events)
-        if ((e.msg == WM_COMMAND && e.command == DID_OK) || e.msg == WM_CLOSE || e.msg == WM_DESTROY) tail.push_back(e.msg);
+        if ((e.msg == WM_COMMAND && e.command == DID_OK) || e.msg == WM_CLOSE || e.msg == WM_DESTROY)
+            tail.push_back(e.msg);
     EXPECT_EQ(tail, (std::vector<ULONG>{WM_COMMAND, WM_CLOSE, WM_DESTROY}));
     EXPECT_EQ(record.lReturn, DID_OK);
 }

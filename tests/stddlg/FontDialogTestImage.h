@@ -56,9 +56,9 @@ public:
     }
 
 private:
-    LONG width_ = 0;           // the snapshot's size
+    LONG width_ = 0;  // the snapshot's size
     LONG height_ = 0;
-    std::vector<ULONG> rgb_;   // its pixels, top row first
+    std::vector<ULONG> rgb_;  // its pixels, top row first
 };
 
 }  // namespace stddlgtest

@@ -36,13 +36,14 @@ inline void ClickOn(HWND hwnd) {
 
 inline std::string ListItemText(HWND dialog, USHORT listId, LONG index) {
     char text[128] = {};
-    WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), sizeof text), MPFROMP(text));
+    WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), sizeof text),
+                      MPFROMP(text));
     return text;
 }
 
 inline std::string SelectedText(HWND dialog, USHORT listId) {
-    LONG index = static_cast<SHORT>(
-        SHORT1FROMMR(WinSendDlgItemMsg(dialog, listId, LM_QUERYSELECTION, MPFROMLONG(static_cast<ULONG>(LIT_FIRST)), 0)));
+    LONG index = static_cast<SHORT>(SHORT1FROMMR(
+        WinSendDlgItemMsg(dialog, listId, LM_QUERYSELECTION, MPFROMLONG(static_cast<ULONG>(LIT_FIRST)), 0)));
     return index < 0 ? std::string() : ListItemText(dialog, listId, index);
 }
 

@@ -124,7 +124,8 @@ std::string MessageLog::Compare(const std::vector<Expected>& table) const {
     for (const Recorded& r : recorded_)
         if (names_.count(r.hwnd) && msgs.count(r.msg)) seen.push_back(r);
     auto matches = [&](const Expected& e, const Recorded& r) {
-        return e.how == r.how && NameOf(r.hwnd) == e.window && e.msg == r.msg && Matches(e.mp1, r.mp1) && Matches(e.mp2, r.mp2);
+        return e.how == r.how && NameOf(r.hwnd) == e.window && e.msg == r.msg && Matches(e.mp1, r.mp1) &&
+               Matches(e.mp2, r.mp2);
     };
     std::string all = "\nrecorded:";
     for (const Recorded& r : seen) all += "\n  " + Describe(r);

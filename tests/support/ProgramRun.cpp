@@ -36,7 +36,8 @@ ProgramRun::ProgramRun(std::vector<std::string> args) : args_(std::move(args)) {
         exitCode_ = MoxtMain(static_cast<int>(args_.size()), argv_.data());
         running_ = false;
     });
-    WaitUntil([this] { return !running_ || WinIsWindowVisible(Frame()) || layer_testing::CurrentMessageBox().hwnd; }, 10000);
+    WaitUntil([this] { return !running_ || WinIsWindowVisible(Frame()) || layer_testing::CurrentMessageBox().hwnd; },
+              10000);
     layer_testing::WaitIdle();
 }
 
@@ -57,7 +58,8 @@ int ProgramRun::Close(int timeoutMs) {
 
 int ProgramRun::WaitForExit(int timeoutMs) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (running_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (running_ && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (running_) return -1;
     if (thread_.joinable()) thread_.join();
     return exitCode_;
@@ -91,10 +93,12 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
 layer_testing::MessageBoxInfo WaitForMessageBox(int timeoutMs) {
     layer_testing::MessageBoxInfo info;
     // Shown is not yet ready: keys reach it once it is the active window.
-    WaitUntil([&] {
-        info = layer_testing::CurrentMessageBox();
-        return info.hwnd != 0 && WinQueryActiveWindow(HWND_DESKTOP) == info.hwnd;
-    }, timeoutMs);
+    WaitUntil(
+        [&] {
+            info = layer_testing::CurrentMessageBox();
+            return info.hwnd != 0 && WinQueryActiveWindow(HWND_DESKTOP) == info.hwnd;
+        },
+        timeoutMs);
     return info;
 }
 

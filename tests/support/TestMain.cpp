@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string Name(const ::testing::TestInfo& test) {
-    return std::string(test.test_suite_name()) + "." + test.name();
-}
+std::string Name(const ::testing::TestInfo& test) { return std::string(test.test_suite_name()) + "." + test.name(); }
 
 class WatchdogListener : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo& test) override {

@@ -31,9 +31,7 @@ public:
     UiThread(const UiThread&) = delete;
     UiThread& operator=(const UiThread&) = delete;
 
-    void Run(const std::function<void()>& work) {
-        WinSendMsg(runner_, kRun, MPFROMP(&work), 0);
-    }
+    void Run(const std::function<void()>& work) { WinSendMsg(runner_, kRun, MPFROMP(&work), 0); }
     void Post(std::function<void()> work) {
         WinPostMsg(runner_, kRun, MPFROMP(new std::function<void()>(std::move(work))), MPFROMLONG(1));
     }
@@ -54,7 +52,8 @@ private:
         HAB hab = WinInitialize(0);
         HMQ queue = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "TestSupportRunner", RunnerProc, 0, 0);
-        HWND runner = WinCreateWindow(HWND_OBJECT, "TestSupportRunner", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        HWND runner =
+            WinCreateWindow(HWND_OBJECT, "TestSupportRunner", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
         {
             std::lock_guard<std::mutex> g(mutex_);
             queue_ = queue;

@@ -50,13 +50,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct WatchState {
-    std::mutex mutex;                // guards every field below
-    std::condition_variable changed; // the deadline moved or went away
-    bool started = false;            // the thread runs
-    bool armed = false;              // a deadline is set
-    std::string what;                // what must finish by then
-    int seconds = 0;                 // its limit
-    Clock::time_point deadline;      // when it has waited too long
+    std::mutex mutex;                 // guards every field below
+    std::condition_variable changed;  // the deadline moved or went away
+    bool started = false;             // the thread runs
+    bool armed = false;               // a deadline is set
+    std::string what;                 // what must finish by then
+    int seconds = 0;                  // its limit
+    Clock::time_point deadline;       // when it has waited too long
 };
 
 // Never destroyed: the watchdog also watches the static destructors.
@@ -175,7 +175,7 @@ void DisarmWatchdog() {
 }
 
 void PrintAllThreads() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = DumpHandler;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);

@@ -135,9 +135,8 @@ bool Xvfb::Start(int width, int height) {
     std::string number;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (number.empty() || number.back() != '\n') {
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        deadline - std::chrono::steady_clock::now())
-                                        .count());
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         pollfd p{ready[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, left) <= 0) break;
         char buffer[32];
@@ -271,7 +270,9 @@ bool TypeText(const std::string& text) { return Xdotool({"type", "--", text}) ==
 
 // Without --sync: it waits for the pointer to move, which it does not when
 // it is already there (seconds lost). The server keeps the order anyway.
-bool MoveMouseTo(int x, int yFromTop) { return Xdotool({"mousemove", std::to_string(x), std::to_string(yFromTop)}) == 0; }
+bool MoveMouseTo(int x, int yFromTop) {
+    return Xdotool({"mousemove", std::to_string(x), std::to_string(yFromTop)}) == 0;
+}
 
 bool ClickAt(int x, int yFromTop, int button) {
     return Xdotool({"mousemove", std::to_string(x), std::to_string(yFromTop), "click", std::to_string(button)}) == 0;

@@ -45,13 +45,13 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    int pid_ = 0;                 // the server's process, 0 when none
-    std::string display_;         // ":N" of the running server
-    int width_ = 0;               // screen width in pixels
-    int height_ = 0;              // screen height in pixels
-    std::string error_;           // why Start failed
-    bool hadDisplay_ = false;     // DISPLAY was set before Start
-    std::string formerDisplay_;   // and had this value
+    int pid_ = 0;                // the server's process, 0 when none
+    std::string display_;        // ":N" of the running server
+    int width_ = 0;              // screen width in pixels
+    int height_ = 0;             // screen height in pixels
+    std::string error_;          // why Start failed
+    bool hadDisplay_ = false;    // DISPLAY was set before Start
+    std::string formerDisplay_;  // and had this value
 };
 
 // The root window's pixels, 0x00RRGGBB, top row first.

@@ -21,7 +21,8 @@ uint64_t Count(const std::string& b, size_t from, size_t to, BreakCarry& carry) 
 // Buffers that put each kind of break and chain astride every 64-byte
 // word and 4 KiB block edge of a few blocks, on text or on other breaks.
 std::vector<std::string> EdgeBuffers() {
-    const char* marks[] = {"\r", "\n", "\r\n", "\n\r", "\r\n\r\n", "\n\r\n", "\r\r\n", "\n\n\r", "\r\n\r", "\n\r\n\r\n"};
+    const char* marks[] = {"\r",     "\n",     "\r\n",   "\n\r",   "\r\n\r\n",
+                           "\n\r\n", "\r\r\n", "\n\n\r", "\r\n\r", "\n\r\n\r\n"};
     std::vector<std::string> buffers;
     for (const char* mark : marks) {
         for (char fill : {'x', '\r', '\n'}) {
@@ -73,12 +74,15 @@ TEST(LineBreakCount, PiecesCountedInTurnOrApartAddUpToTheWhole) {
         for (size_t n = 0; n < buffers.size(); n += 3) {
             const std::string& b = buffers[n];
             const uint64_t whole = plainbreaks::BeginningIn(b, 0, b.size());
-            for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{63}, size_t{64}, size_t{4095}, size_t{4096}, size_t{5000}}) {
+            for (size_t piece :
+                 {size_t{1}, size_t{2}, size_t{3}, size_t{63}, size_t{64}, size_t{4095}, size_t{4096}, size_t{5000}}) {
                 // In turn, each piece taking the carry of the one before.
                 BreakCarry carry;
                 uint64_t inTurn = 0;
-                for (size_t at = 0; at < b.size(); at += piece) inTurn += Count(b, at, std::min(b.size(), at + piece), carry);
-                ASSERT_EQ(inTurn, whole) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece " << piece;
+                for (size_t at = 0; at < b.size(); at += piece)
+                    inTurn += Count(b, at, std::min(b.size(), at + piece), carry);
+                ASSERT_EQ(inTurn, whole) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece "
+                                         << piece;
                 // Apart, each from a fresh carry, then joined.
                 BreakCarry joined;
                 uint64_t total = 0;
@@ -86,10 +90,13 @@ TEST(LineBreakCount, PiecesCountedInTurnOrApartAddUpToTheWhole) {
                     size_t size = std::min(b.size() - at, piece);
                     BreakCarry fresh;
                     uint64_t count = Count(b, at, at + size, fresh);
-                    total += RecountFromCarry(reinterpret_cast<const uint8_t*>(b.data()) + at, size, joined, count, fresh, &joined);
+                    total += RecountFromCarry(reinterpret_cast<const uint8_t*>(b.data()) + at, size, joined, count,
+                                              fresh, &joined);
                 }
-                ASSERT_EQ(total, whole) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece " << piece;
-                ASSERT_EQ(joined, carry) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece " << piece;
+                ASSERT_EQ(total, whole) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece "
+                                        << piece;
+                ASSERT_EQ(joined, carry) << "kernel " << static_cast<int>(kernel) << " buffer " << n << " piece "
+                                         << piece;
             }
         }
     }
@@ -102,9 +109,9 @@ TEST(LineBreakCount, ChainsOfPairsFormLeftToRight) {
         uint64_t breaks;
     };
     const Case cases[] = {
-        {"", 0},         {"\r", 1},        {"\n", 1},         {"\r\n", 1},         {"\n\r", 1},     {"\r\r", 2},
-        {"\n\n", 2},     {"\r\n\r\n", 2},  {"\n\r\n", 2},     {"\r\n\r", 2},       {"\r\r\n", 2},   {"a\rb\rc", 2},
-        {"\n\r\n\r", 2}, {"\r\n\n\r", 2},  {"\n\r\r\n", 2},   {"x\r\n\r\n\r\nx", 3}, {"\r\n\r\n\r", 3},
+        {"", 0},         {"\r", 1},       {"\n", 1},       {"\r\n", 1},           {"\n\r", 1},       {"\r\r", 2},
+        {"\n\n", 2},     {"\r\n\r\n", 2}, {"\n\r\n", 2},   {"\r\n\r", 2},         {"\r\r\n", 2},     {"a\rb\rc", 2},
+        {"\n\r\n\r", 2}, {"\r\n\n\r", 2}, {"\n\r\r\n", 2}, {"x\r\n\r\n\r\nx", 3}, {"\r\n\r\n\r", 3},
     };
     for (LineScanKernel kernel : kKernels) {
         ChooseLineScanKernel(kernel);
@@ -114,9 +121,11 @@ TEST(LineBreakCount, ChainsOfPairsFormLeftToRight) {
             std::string alone = c.bytes;
             std::string padded = std::string(4096 - alone.size() / 2, 'x') + alone + std::string(300, 'x');
             BreakCarry carry;
-            EXPECT_EQ(Count(alone, 0, alone.size(), carry), c.breaks) << static_cast<int>(kernel) << " " << testing::PrintToString(alone);
+            EXPECT_EQ(Count(alone, 0, alone.size(), carry), c.breaks)
+                << static_cast<int>(kernel) << " " << testing::PrintToString(alone);
             BreakCarry padCarry;
-            EXPECT_EQ(Count(padded, 0, padded.size(), padCarry), c.breaks) << static_cast<int>(kernel) << " " << testing::PrintToString(alone);
+            EXPECT_EQ(Count(padded, 0, padded.size(), padCarry), c.breaks)
+                << static_cast<int>(kernel) << " " << testing::PrintToString(alone);
         }
     }
     ChooseLineScanKernel(LineScanKernel::Best);

@@ -19,11 +19,18 @@ TEST(Rescale, KeepsTheRangeWithin32767Units) {
         ULONG linesPerUnit, unitCount, visibleUnits;
     };
     const Case cases[] = {
-        {100, 30, 1, 100, 29},         {10, 30, 1, 10, 1},        {29, 30, 1, 29, 1},
-        {30, 30, 1, 30, 29},           {32767, 30, 1, 32767, 29}, {32768, 30, 2, 16384, 14},
-        {100000, 30, 4, 25000, 7},     {0xFFFFFFFF, 30, 0x20000, 0x7FFF, 0},
+        {100, 30, 1, 100, 29},
+        {10, 30, 1, 10, 1},
+        {29, 30, 1, 29, 1},
+        {30, 30, 1, 30, 29},
+        {32767, 30, 1, 32767, 29},
+        {32768, 30, 2, 16384, 14},
+        {100000, 30, 4, 25000, 7},
+        {0xFFFFFFFF, 30, 0x20000, 0x7FFF, 0},
         // Before the first paint there are no rows: no negative thumb.
-        {100, 0, 1, 100, 0},           {40000, 0, 2, 20000, 0},   {0, 0, 1, 0, 0},
+        {100, 0, 1, 100, 0},
+        {40000, 0, 2, 20000, 0},
+        {0, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
         ViewState.lineCount = c.lines;
@@ -45,11 +52,11 @@ TEST(FitVerticalScrollToPage, RefitsTheThumbForAnotherPageAndKeepsThePlace) {
         ULONG linesPerUnit, unitCount, visibleUnits;
     };
     const Case cases[] = {
-        {100, 0, 30, 0, 1, 100, 29},           // the first paint after the start-up rescale
-        {100, 30, 30, 12, 1, 100, 29},         // the same page: nothing to do
-        {100, 30, 20, 12, 1, 100, 19},         // a lower window
-        {10, 0, 30, 0, 1, 10, 1},              // the whole file fits
-        {40000, 0, 31, 0, 2, 20000, 15},       // scaled
+        {100, 0, 30, 0, 1, 100, 29},      // the first paint after the start-up rescale
+        {100, 30, 30, 12, 1, 100, 29},    // the same page: nothing to do
+        {100, 30, 20, 12, 1, 100, 19},    // a lower window
+        {10, 0, 30, 0, 1, 10, 1},         // the whole file fits
+        {40000, 0, 31, 0, 2, 20000, 15},  // scaled
         {40000, 31, 61, 100, 2, 20000, 30},
     };
     for (const Case& c : cases) {
@@ -83,11 +90,12 @@ TEST(VerticalScroll, LinesAndPagesMoveTheViewAndThePosition) {
         LONG position;
     };
     const Step steps[] = {
-        {SB_PAGEDOWN, 1, 79, 78, 78},   {SB_PAGEUP, 1, 51, 50, 50},     {SB_LINEDOWN, 1, 52, 51, 51},
-        {SB_LINEUP, 1, 51, 50, 50},     {SB_PAGEDOWN, 1, 79, 78, 78},   {SB_PAGEDOWN, 1, 102, 104, 101},
+        {SB_PAGEDOWN, 1, 79, 78, 78},     {SB_PAGEUP, 1, 51, 50, 50},
+        {SB_LINEDOWN, 1, 52, 51, 51},     {SB_LINEUP, 1, 51, 50, 50},
+        {SB_PAGEDOWN, 1, 79, 78, 78},     {SB_PAGEDOWN, 1, 102, 104, 101},
         {SB_LINEDOWN, 1, 102, 104, 101},  // the end: no move, still a repaint
-        {SB_ENDSCROLL, 0, 102, 104, 101}, {SB_SLIDERPOSITION, 0, 102, 104, 101}, {99, 0, 102, 104, 101},
-        {SB_LINEUP, 1, 101, 100, 100},
+        {SB_ENDSCROLL, 0, 102, 104, 101}, {SB_SLIDERPOSITION, 0, 102, 104, 101},
+        {99, 0, 102, 104, 101},           {SB_LINEUP, 1, 101, 100, 100},
     };
     for (const Step& step : steps) {
         SearchState.startOffset = 12345;
@@ -121,8 +129,8 @@ TEST(VerticalScroll, SliderTracksInScaledUnits) {
         ULONG topLine;
         LONG position;
     };
-    const Step steps[] = {{SB_LINEUP, 201, 100},  {SB_LINEUP, 200, 99},    {SB_LINEUP, 199, 99},
-                          {SB_LINEDOWN, 200, 99}, {SB_LINEDOWN, 201, 100}, {SB_LINEDOWN, 202, 100},
+    const Step steps[] = {{SB_LINEUP, 201, 100},   {SB_LINEUP, 200, 99},    {SB_LINEUP, 199, 99},
+                          {SB_LINEDOWN, 200, 99},  {SB_LINEDOWN, 201, 100}, {SB_LINEDOWN, 202, 100},
                           {SB_PAGEDOWN, 230, 114}, {SB_PAGEUP, 202, 100}};
     for (const Step& step : steps) {
         EXPECT_EQ(VerticalScroll(step.command, 0), 1u);
@@ -170,7 +178,8 @@ TEST(SyncScrollPosition, FollowsTheTopLineInUnits) {
     EXPECT_EQ(ScrollMapping.position, 4);
     ScrollMapping.linesPerUnit = 4;
     // Position p stands for line 4p + 1: lines 1 to 4 are unit 0, 5 to 8 unit 1.
-    const std::pair<ULONG, LONG> cases[] = {{1, 0}, {3, 0}, {4, 0}, {5, 1}, {7, 1}, {8, 1}, {9, 2}, {201, 50}, {202, 50}};
+    const std::pair<ULONG, LONG> cases[] = {{1, 0}, {3, 0}, {4, 0},    {5, 1},   {7, 1},
+                                            {8, 1}, {9, 2}, {201, 50}, {202, 50}};
     for (auto [line, position] : cases) {
         ViewState.topLine = line;
         SyncScrollPosition();
@@ -185,10 +194,10 @@ TEST(HorizontalScroll, StaysWithinTheColumns) {
         ULONG from, to, repaint;
     };
     const Case cases[] = {
-        {SB_PAGERIGHT, 0, 502, 510, 1}, {SB_PAGERIGHT, 0, 503, 511, 1}, {SB_PAGERIGHT, 0, 511, 511, 1},
-        {SB_PAGELEFT, 0, 5, 0, 1},      {SB_PAGELEFT, 0, 8, 0, 1},      {SB_PAGELEFT, 0, 20, 12, 1},
-        {SB_LINERIGHT, 0, 511, 511, 1}, {SB_LINERIGHT, 0, 0, 1, 1},     {SB_LINELEFT, 0, 0, 0, 1},
-        {SB_LINELEFT, 0, 9, 8, 1},      {SB_SLIDERTRACK, 300, 4, 300, 1}, {SB_SLIDERTRACK, 900, 4, 511, 1},
+        {SB_PAGERIGHT, 0, 502, 510, 1}, {SB_PAGERIGHT, 0, 503, 511, 1},    {SB_PAGERIGHT, 0, 511, 511, 1},
+        {SB_PAGELEFT, 0, 5, 0, 1},      {SB_PAGELEFT, 0, 8, 0, 1},         {SB_PAGELEFT, 0, 20, 12, 1},
+        {SB_LINERIGHT, 0, 511, 511, 1}, {SB_LINERIGHT, 0, 0, 1, 1},        {SB_LINELEFT, 0, 0, 0, 1},
+        {SB_LINELEFT, 0, 9, 8, 1},      {SB_SLIDERTRACK, 300, 4, 300, 1},  {SB_SLIDERTRACK, 900, 4, 511, 1},
         {SB_ENDSCROLL, 0, 44, 44, 0},   {SB_SLIDERPOSITION, 7, 44, 44, 0},
     };
     ViewState = ViewStateRecord{};

@@ -24,15 +24,16 @@ TEST(CountLines, IsOrderFreeAndCountsLineFeedsOrRows) {
         ULONG from, to, lines;
     };
     const Case cases[] = {
-        {ViewMode::Text, 5, 5, 0},   {ViewMode::Text, 0, 100, 6}, {ViewMode::Text, 8, 40, 3},
-        {ViewMode::Text, 40, 8, 3},  {ViewMode::Text, 10, 11, 1}, {ViewMode::Text, 11, 39, 0},
-        {ViewMode::Text, 0, 1, 1},   {ViewMode::Text, 0, 5000, 6},  // never past the data
-        {ViewMode::Hex, 0, 31, 1},   {ViewMode::Hex, 0, 32, 2},   {ViewMode::Hex, 32, 0, 2},
-        {ViewMode::Hex, 7, 7, 0},    {ViewMode::Hex, 0, 100, 6},
+        {ViewMode::Text, 5, 5, 0},  {ViewMode::Text, 0, 100, 6},  {ViewMode::Text, 8, 40, 3},
+        {ViewMode::Text, 40, 8, 3}, {ViewMode::Text, 10, 11, 1},  {ViewMode::Text, 11, 39, 0},
+        {ViewMode::Text, 0, 1, 1},  {ViewMode::Text, 0, 5000, 6},  // never past the data
+        {ViewMode::Hex, 0, 31, 1},  {ViewMode::Hex, 0, 32, 2},    {ViewMode::Hex, 32, 0, 2},
+        {ViewMode::Hex, 7, 7, 0},   {ViewMode::Hex, 0, 100, 6},
     };
     for (const Case& c : cases) {
         ViewState.mode = c.mode;
-        EXPECT_EQ(CountLines(c.from, c.to), c.lines) << (c.mode == ViewMode::Hex ? "hex " : "text ") << c.from << ".." << c.to;
+        EXPECT_EQ(CountLines(c.from, c.to), c.lines)
+            << (c.mode == ViewMode::Hex ? "hex " : "text ") << c.from << ".." << c.to;
     }
 }
 
@@ -48,7 +49,8 @@ TEST(CountLines, CountsEveryLengthAndAlignmentWithEveryKernel) {
         for (ULONG from = 0; from < 70; ++from) {
             for (ULONG to = from; to < bytes.size(); to += 1 + to % 97) {
                 ULONG expected = static_cast<ULONG>(plainbreaks::EndingIn(bytes, from, to));
-                ASSERT_EQ(CountLines(from, to), expected) << "kernel " << static_cast<int>(kernel) << " " << from << ".." << to;
+                ASSERT_EQ(CountLines(from, to), expected)
+                    << "kernel " << static_cast<int>(kernel) << " " << from << ".." << to;
             }
         }
     }
@@ -76,7 +78,8 @@ TEST(LineStartOf, EveryBreakAsTheTextViewDrawsItBelongsToTheLineItEnds) {
     };
     for (const Case& c : cases) {
         Shown shown(c.bytes);
-        for (auto [x, start] : c.starts) EXPECT_EQ(LineStartOf(x), start) << testing::PrintToString(std::string(c.bytes)) << " at " << x;
+        for (auto [x, start] : c.starts)
+            EXPECT_EQ(LineStartOf(x), start) << testing::PrintToString(std::string(c.bytes)) << " at " << x;
     }
 }
 
@@ -85,8 +88,8 @@ struct Walk {
     const char* name;
     std::string bytes;
     ViewMode mode;
-    ULONG offset, line;  // where the walk starts
-    int step;            // +n forward, -n back
+    ULONG offset, line;                           // where the walk starts
+    int step;                                     // +n forward, -n back
     std::vector<std::pair<ULONG, ULONG>> visits;  // (topOffset, topLine) after each step
 };
 
@@ -113,7 +116,13 @@ TEST(Stepping, VisitsTheLinesInOrderAndStopsAtTheEnds) {
         {"LF CR LF: two", "a\n\r\nb", ViewMode::Text, 0, 1, 1, {{3, 2}, {4, 3}, {4, 3}}},
         {"LF CR LF back", "a\n\r\nb", ViewMode::Text, 4, 3, -1, {{3, 2}, {0, 1}}},
         {"CR CR: two", "a\r\rb", ViewMode::Text, 0, 1, 1, {{2, 2}, {3, 3}, {3, 3}}},
-        {"hex 100", std::string(100, 'h'), ViewMode::Hex, 0, 1, 1, {{16, 2}, {32, 3}, {48, 4}, {64, 5}, {80, 6}, {96, 7}, {96, 7}}},
+        {"hex 100",
+         std::string(100, 'h'),
+         ViewMode::Hex,
+         0,
+         1,
+         1,
+         {{16, 2}, {32, 3}, {48, 4}, {64, 5}, {80, 6}, {96, 7}, {96, 7}}},
         {"hex 96", std::string(96, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
         {"hex 97", std::string(97, 'h'), ViewMode::Hex, 64, 5, 1, {{80, 6}, {80, 6}}},
         {"hex 98", std::string(98, 'h'), ViewMode::Hex, 80, 6, 1, {{96, 7}, {96, 7}}},
@@ -125,7 +134,8 @@ TEST(Stepping, VisitsTheLinesInOrderAndStopsAtTheEnds) {
         Shown shown(walk.bytes, walk.mode);
         Place(walk.offset, walk.line);
         for (auto [offset, line] : walk.visits) {
-            ULONG result = walk.step > 0 ? StepForward(static_cast<ULONG>(walk.step)) : StepBack(static_cast<ULONG>(-walk.step));
+            ULONG result =
+                walk.step > 0 ? StepForward(static_cast<ULONG>(walk.step)) : StepBack(static_cast<ULONG>(-walk.step));
             EXPECT_EQ(result, offset) << walk.name;
             EXPECT_EQ(ViewState.topOffset, offset) << walk.name;
             EXPECT_EQ(ViewState.topLine, line) << walk.name;
@@ -224,10 +234,10 @@ TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
         for (int move = 0; move < 12; ++move) {
             ULONG n;
             switch (random() % 4) {
-                case 0: n = random() % 4; break;
-                case 1: n = random() % 100; break;
-                case 2: n = random() % 5000; break;
-                default: n = 0xFFFFFFFFu - random() % 3; break;
+            case 0: n = random() % 4; break;
+            case 1: n = random() % 100; break;
+            case 2: n = random() % 5000; break;
+            default: n = 0xFFFFFFFFu - random() % 3; break;
             }
             int what = random() % 3;
             ULONG target = size > 0 ? random() % (size + 1) : 0;
@@ -241,8 +251,10 @@ TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
                 MoveToOffset(target);
                 ref.MoveTo(target);
             }
-            ASSERT_EQ(ViewState.topOffset, ref.top) << "round " << round << " move " << move << " kind " << what << " n " << n;
-            ASSERT_EQ(ViewState.topLine, ref.line) << "round " << round << " move " << move << " kind " << what << " n " << n;
+            ASSERT_EQ(ViewState.topOffset, ref.top)
+                << "round " << round << " move " << move << " kind " << what << " n " << n;
+            ASSERT_EQ(ViewState.topLine, ref.line)
+                << "round " << round << " move " << move << " kind " << what << " n " << n;
         }
         MoveToOffset(0);
         EXPECT_EQ(ViewState.topOffset, 0u);
@@ -257,15 +269,14 @@ TEST(Stepping, AManyLineStepOverWholeBlocksToTheEndLandsWhereSingleStepsDo) {
     // any other.
     struct Case {
         size_t size;
-        size_t lineLength;  // bytes of each line, its line feed included
+        size_t lineLength;   // bytes of each line, its line feed included
         const char* ending;  // what the last bytes are
     };
     const Case cases[] = {
         {8192, 273, "\n"},    // 30 lines, the last byte a line feed
         {8192, 273, "\r\n"},  // the last two bytes a pair
         {8192, 273, "x"},     // a last line without a break
-        {12288, 400, "\n"},
-        {4096, 200, "\n"},
+        {12288, 400, "\n"},  {4096, 200, "\n"},
     };
     for (const Case& c : cases) {
         std::string bytes(c.size, 'x');

@@ -34,8 +34,8 @@ protected:
     HWND Make(const std::string& name, RECTL r, HWND owner = 0) {
         HWND hwnd = 0;
         ui_.Run([&] {
-            hwnd = WinCreateWindow(HWND_DESKTOP, "PLAIN", name.c_str(), WS_VISIBLE, r.xLeft, r.yBottom, r.xRight - r.xLeft,
-                                   r.yTop - r.yBottom, owner, HWND_TOP, 0, nullptr, nullptr);
+            hwnd = WinCreateWindow(HWND_DESKTOP, "PLAIN", name.c_str(), WS_VISIBLE, r.xLeft, r.yBottom,
+                                   r.xRight - r.xLeft, r.yTop - r.yBottom, owner, HWND_TOP, 0, nullptr, nullptr);
         });
         log_.Name(hwnd, name);
         return hwnd;
@@ -151,7 +151,8 @@ TEST_F(Activation, TheDisplayOrAClickActivatingADisabledOwnerActivatesItsModalWi
                       {Sent, "main", WM_ACTIVATE, Any, Any, Optional},
                   }),
                   "");
-        EXPECT_EQ(log_.Compare({{Sent, "main", WM_ACTIVATE, 1, Any, Optional}, {Sent, "dialog", WM_ACTIVATE, 1, Any, Optional},
+        EXPECT_EQ(log_.Compare({{Sent, "main", WM_ACTIVATE, 1, Any, Optional},
+                                {Sent, "dialog", WM_ACTIVATE, 1, Any, Optional},
                                 {Sent, "main", WM_BUTTON1DOWN, Any, Any, Optional}}),
                   "");
         ui_.Run([&] {
@@ -172,7 +173,8 @@ TEST_F(Activation, ADisabledWindowWithNothingEnabledAboveItIsNotActivated) {
     ui_.Run([&] { done = WinSetActiveWindow(HWND_DESKTOP, main); });
     EXPECT_FALSE(done);
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other);
-    EXPECT_EQ(log_.Compare({{Sent, "main", WM_ACTIVATE, Any, Any, Optional}, {Sent, "other", WM_ACTIVATE, Any, Any, Optional}}),
+    EXPECT_EQ(log_.Compare(
+                  {{Sent, "main", WM_ACTIVATE, Any, Any, Optional}, {Sent, "other", WM_ACTIVATE, Any, Any, Optional}}),
               "");
 }
 
@@ -202,7 +204,7 @@ TEST_F(Activation, AClosingBoxGivesTheActivationBackToTheWindowActiveBeforeIt) {
                   {Posted, "box", WM_CHAR, Any, Any},
                   {Posted, "box", WM_CHAR, Any, Any, Optional},
                   {Sent, "main", WM_ENABLE, 1, Any},
-                  {Sent, "seek", WM_ACTIVATE, 1, "0"},  // the box is gone
+                  {Sent, "seek", WM_ACTIVATE, 1, "0"},            // the box is gone
                   {Posted, "seek", WM_CHAR, Any, Any, Optional},  // Enter's release, when it comes after
               }),
               "");
@@ -271,8 +273,8 @@ TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHear
         cv.wait(lock, [&] { return busy; });
     }
     ui_.Post([open] { WinSetActiveWindow(HWND_DESKTOP, open); });
-    ASSERT_TRUE(layer_testing::WaitFor([](void* o) { return WinQueryActiveWindow(HWND_DESKTOP) == *static_cast<HWND*>(o); },
-                                       &open))
+    ASSERT_TRUE(layer_testing::WaitFor(
+        [](void* o) { return WinQueryActiveWindow(HWND_DESKTOP) == *static_cast<HWND*>(o); }, &open))
         << "waited for the Open dialog to be active";
     layer_testing::InjectChar('x');
     {

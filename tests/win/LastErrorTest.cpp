@@ -74,32 +74,40 @@ TEST(LastError, EachFailingWindowCallSaysWhyAndSuccessLeavesTheOlderCode) {
         {"WinShowWindow(stale)", [&] { return R(WinShowWindow(stale, TRUE)); }, FALSE, PMERR_INVALID_HWND},
         {"WinEnableWindow(stale)", [&] { return R(WinEnableWindow(stale, TRUE)); }, FALSE, PMERR_INVALID_HWND},
         {"WinSetFocus(stale)", [&] { return R(WinSetFocus(HWND_DESKTOP, stale)); }, FALSE, PMERR_INVALID_HWND},
-        {"WinSetActiveWindow(stale)", [&] { return R(WinSetActiveWindow(HWND_DESKTOP, stale)); }, FALSE, PMERR_INVALID_HWND},
+        {"WinSetActiveWindow(stale)", [&] { return R(WinSetActiveWindow(HWND_DESKTOP, stale)); }, FALSE,
+         PMERR_INVALID_HWND},
         {"WinStartTimer(stale)", [&] { return R(WinStartTimer(0, stale, 1, 10)); }, 0, PMERR_INVALID_HWND},
         {"WinStopTimer(stale)", [&] { return R(WinStopTimer(0, stale, 1)); }, FALSE, PMERR_INVALID_HWND},
         {"WinBeginPaint(stale)", [&] { return R(WinBeginPaint(stale, 0, nullptr)); }, 0, PMERR_INVALID_HWND},
         {"WinGetPS(stale)", [&] { return R(WinGetPS(stale)); }, 0, PMERR_INVALID_HWND},
-        {"WinInvalidateRect(stale)", [&] { return R(WinInvalidateRect(stale, nullptr, FALSE)); }, FALSE, PMERR_INVALID_HWND},
-        {"WinValidateRect(stale)", [&] { return R(WinValidateRect(stale, nullptr, FALSE)); }, FALSE, PMERR_INVALID_HWND},
+        {"WinInvalidateRect(stale)", [&] { return R(WinInvalidateRect(stale, nullptr, FALSE)); }, FALSE,
+         PMERR_INVALID_HWND},
+        {"WinValidateRect(stale)", [&] { return R(WinValidateRect(stale, nullptr, FALSE)); }, FALSE,
+         PMERR_INVALID_HWND},
         {"WinQueryUpdateRect(stale)", [&] { return R(WinQueryUpdateRect(stale, &rect)); }, FALSE, PMERR_INVALID_HWND},
         {"WinUpdateWindow(stale)", [&] { return R(WinUpdateWindow(stale)); }, FALSE, PMERR_INVALID_HWND},
         {"WinSetPresParam(stale)", [&] { return R(WinSetPresParam(stale, PP_FOREGROUNDCOLOR, 4, &colour)); }, FALSE,
          PMERR_INVALID_HWND},
         {"WinQueryPresParam(stale)",
-         [&] { return R(WinQueryPresParam(stale, PP_FOREGROUNDCOLOR, 0, nullptr, 4, &colour, 0)); }, 0, PMERR_INVALID_HWND},
+         [&] { return R(WinQueryPresParam(stale, PP_FOREGROUNDCOLOR, 0, nullptr, 4, &colour, 0)); }, 0,
+         PMERR_INVALID_HWND},
         {"WinRemovePresParam(stale)", [&] { return R(WinRemovePresParam(stale, PP_FOREGROUNDCOLOR)); }, FALSE,
          PMERR_INVALID_HWND},
         // Other handles and parameters refused.
         {"WinEndPaint(no space)", [&] { return R(WinEndPaint(0x7777)); }, FALSE, PMERR_INVALID_HPS},
-        {"WinPostQueueMsg(no queue)", [&] { return R(WinPostQueueMsg(0x7777, WM_USER, 0, 0)); }, FALSE, PMERR_NO_MSG_QUEUE},
+        {"WinPostQueueMsg(no queue)", [&] { return R(WinPostQueueMsg(0x7777, WM_USER, 0, 0)); }, FALSE,
+         PMERR_NO_MSG_QUEUE},
         {"WinCreateMsgQueue(a second)", [&] { return R(WinCreateMsgQueue(0, 0)); }, 0, PMERR_INVALID_PARAMETER},
         {"WinQueryWindow(no such code)", [&] { return R(WinQueryWindow(w, 999)); }, 0, PMERR_INVALID_PARAMETER},
-        {"WinWindowFromPoint(no point)", [&] { return R(WinWindowFromPoint(w, nullptr, TRUE)); }, 0, PMERR_INVALID_PARAMETER},
+        {"WinWindowFromPoint(no point)", [&] { return R(WinWindowFromPoint(w, nullptr, TRUE)); }, 0,
+         PMERR_INVALID_PARAMETER},
         {"WinQueryWindowPos(no SWP)", [&] { return R(WinQueryWindowPos(w, nullptr)); }, FALSE, PMERR_INVALID_PARAMETER},
-        {"WinQueryWindowRect(no rect)", [&] { return R(WinQueryWindowRect(w, nullptr)); }, FALSE, PMERR_INVALID_PARAMETER},
+        {"WinQueryWindowRect(no rect)", [&] { return R(WinQueryWindowRect(w, nullptr)); }, FALSE,
+         PMERR_INVALID_PARAMETER},
         {"WinQueryPointerPos(no point)", [&] { return R(WinQueryPointerPos(HWND_DESKTOP, nullptr)); }, FALSE,
          PMERR_INVALID_PARAMETER},
-        {"WinPeekMsg(no QMSG)", [&] { return R(WinPeekMsg(0, nullptr, 0, 0, 0, PM_NOREMOVE)); }, FALSE, PMERR_INVALID_PARAMETER},
+        {"WinPeekMsg(no QMSG)", [&] { return R(WinPeekMsg(0, nullptr, 0, 0, 0, PM_NOREMOVE)); }, FALSE,
+         PMERR_INVALID_PARAMETER},
         {"WinDispatchMsg(no QMSG)", [&] { return R(WinDispatchMsg(0, nullptr)); }, 0, PMERR_INVALID_PARAMETER},
         {"WinWaitThread(no thread)", [&] { return R(WinWaitThread(0, 0)); }, FALSE, PMERR_INVALID_PARAMETER},
         {"WinSetPresParam(no value)", [&] { return R(WinSetPresParam(w, PP_FOREGROUNDCOLOR, 4, nullptr)); }, FALSE,
@@ -111,16 +119,18 @@ TEST(LastError, EachFailingWindowCallSaysWhyAndSuccessLeavesTheOlderCode) {
         {"WinQueryWindowULong(style)", [&] { return R(WinQueryWindowULong(w, QWL_STYLE) == 0); }, TRUE, kOlder},
         {"WinQueryWindowRect", [&] { return R(WinQueryWindowRect(w, &rect)); }, TRUE, kOlder},
         {"WinDestroyWindow", [&] { return R(WinDestroyWindow(spare)); }, TRUE, kOlder},
-        {"WinPeekMsg(nothing waiting)", [&] { return R(WinPeekMsg(0, &qmsg, w, WM_USER + 99, WM_USER + 99, PM_REMOVE)); },
-         FALSE, kOlder},
+        {"WinPeekMsg(nothing waiting)",
+         [&] { return R(WinPeekMsg(0, &qmsg, w, WM_USER + 99, WM_USER + 99, PM_REMOVE)); }, FALSE, kOlder},
         {"WinStopTimer(no such timer)", [&] { return R(WinStopTimer(0, w, 77)); }, FALSE, kOlder},
         {"WinRemovePresParam(none set)", [&] { return R(WinRemovePresParam(w, PP_FOREGROUNDCOLOR)); }, FALSE, kOlder},
     };
     // Before each call, a code the case does not expect, from a failing call
     // of another kind.
     auto setOlder = [&](ERRORID avoid) {
-        if (avoid == PMERR_INVALID_HWND) WinCreateMsgQueue(0, 0);  // PMERR_INVALID_PARAMETER
-        else WinSendMsg(stale, WM_USER, 0, 0);                     // PMERR_INVALID_HWND
+        if (avoid == PMERR_INVALID_HWND)
+            WinCreateMsgQueue(0, 0);  // PMERR_INVALID_PARAMETER
+        else
+            WinSendMsg(stale, WM_USER, 0, 0);  // PMERR_INVALID_HWND
         return WinGetLastError(0);
     };
     ui.Run([&] {

@@ -40,7 +40,8 @@ std::vector<ULONG> Messages(HWND hwnd, std::initializer_list<ULONG> interesting)
     std::lock_guard<std::mutex> g(seenLock);
     std::vector<ULONG> out;
     for (const Seen& s : seen)
-        if (s.hwnd == hwnd && std::find(interesting.begin(), interesting.end(), s.msg) != interesting.end()) out.push_back(s.msg);
+        if (s.hwnd == hwnd && std::find(interesting.begin(), interesting.end(), s.msg) != interesting.end())
+            out.push_back(s.msg);
     return out;
 }
 

@@ -42,20 +42,20 @@ public:
 
 private:
     struct NativeWindow {
-        RECTL rect;                  // screen rectangle
-        bool shown = false;          // shown by the layer
-        bool popup = false;          // stays above the others
-        std::string title;           // the native title
-        ULONG owner = 0;             // SetNativeOwner's owner
-        bool dialog = false;         // and whether it is a dialog
-        LONG width = 0, height = 0;  // size of the pixel copy
+        RECTL rect;                    // screen rectangle
+        bool shown = false;            // shown by the layer
+        bool popup = false;            // stays above the others
+        std::string title;             // the native title
+        ULONG owner = 0;               // SetNativeOwner's owner
+        bool dialog = false;           // and whether it is a dialog
+        LONG width = 0, height = 0;    // size of the pixel copy
         std::vector<uint32_t> pixels;  // what was presented, top row first
     };
-    std::mutex lock_;                      // guards everything below
-    LONG width_, height_;                  // the virtual screen's size
-    InputSink* sink_ = nullptr;            // where injected input goes
+    std::mutex lock_;            // guards everything below
+    LONG width_, height_;        // the virtual screen's size
+    InputSink* sink_ = nullptr;  // where injected input goes
     std::map<ULONG, NativeWindow> windows_;
-    std::vector<ULONG> order_;             // top of the z-order first
+    std::vector<ULONG> order_;  // top of the z-order first
     std::string clipboard_;
 };
 

@@ -8,4 +8,4 @@
 namespace display {
 bool WritePng(const std::string& path, const uint32_t* pixels, int width, int height);
 bool WritePngWithAlpha(const std::string& path, const uint32_t* pixels, int width, int height);
-}
+}  // namespace display

@@ -122,9 +122,7 @@ UCHAR KeyTranslator::ScanCode(SDL_Scancode code) {
 bool KeyTranslator::Handle(const SDL_Event& ev, const SDL_Event* next) {
     bool consumed = false;
     switch (ev.type) {
-    case SDL_KEYDOWN:
-        KeyDown(ev.key, (next && next->type == SDL_TEXTINPUT) ? next : nullptr, consumed);
-        break;
+    case SDL_KEYDOWN: KeyDown(ev.key, (next && next->type == SDL_TEXTINPUT) ? next : nullptr, consumed); break;
     case SDL_KEYUP: KeyUp(ev.key); break;
     case SDL_TEXTINPUT: LoneText(ev.text.text); break;
     default: break;

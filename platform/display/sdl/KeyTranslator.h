@@ -60,10 +60,10 @@ private:
     void LoneText(const char* utf8);
     void Report(const SDL_Keysym& key, USHORT virtualKey, USHORT ch, bool altGr, ULONG extraKc = 0);
 
-    InputSink* sink_;                         // where keys go; null drops them
-    std::array<Held, SDL_NUM_SCANCODES> held_{};  // per key: what its down reported
+    InputSink* sink_;                                // where keys go; null drops them
+    std::array<Held, SDL_NUM_SCANCODES> held_{};     // per key: what its down reported
     std::array<bool, SDL_NUM_SCANCODES> carried_{};  // per key: down when the keyboard came, its press not yet seen
-    Uint16 mod_ = 0;                          // modifier state of the last key event
+    Uint16 mod_ = 0;                                 // modifier state of the last key event
 };
 
 }  // namespace display::sdl

@@ -62,7 +62,8 @@ void NativeWindow::SetRect(const SDL_Rect& rect) {
     // On a scaled screen the desktop may have put the window between two
     // of the layer's pixels; where it stands is then already the place the
     // layer asks for, and moving it back would fight a drag.
-    if (FloorDiv(next.x, scale_) == FloorDiv(rect_.x, scale_) && FloorDiv(next.y, scale_) == FloorDiv(rect_.y, scale_)) {
+    if (FloorDiv(next.x, scale_) == FloorDiv(rect_.x, scale_) &&
+        FloorDiv(next.y, scale_) == FloorDiv(rect_.y, scale_)) {
         next.x = rect_.x;
         next.y = rect_.y;
     }

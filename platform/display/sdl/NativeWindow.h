@@ -38,7 +38,8 @@ public:
 
     // Creates the SDL window, hidden. hitTest: let the desktop move and
     // size it through sink->HitTest (only worth it with a window manager).
-    bool Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest, const X11Desktop* desktop);
+    bool Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest,
+                const X11Desktop* desktop);
 
     ULONG id() const { return id_; }
     bool popup() const { return popup_; }

@@ -22,8 +22,6 @@ int ChooseScale(double dpi);
 
 // Division that rounds towards minus infinity, for screen positions left
 // of or above the first monitor.
-inline int FloorDiv(int value, int scale) {
-    return value >= 0 ? value / scale : -((-value + scale - 1) / scale);
-}
+inline int FloorDiv(int value, int scale) { return value >= 0 ? value / scale : -((-value + scale - 1) / scale); }
 
 }  // namespace display::sdl

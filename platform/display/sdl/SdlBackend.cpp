@@ -142,7 +142,8 @@ void SdlBackend::CreateNativeWindow(ULONG windowId, const RECTL& screenRect, boo
         auto window = std::make_unique<NativeWindow>(windowId, popup, staging, scale_);
         // The hit test hands moves and sizes to the window manager; with
         // none, nobody would do them and the click would be lost.
-        if (!window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_, desktop_.get()))
+        if (!window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_,
+                            desktop_.get()))
             return;
         windows_[windowId] = std::move(window);
         // Windows given this one as owner before it existed now name it.
@@ -188,8 +189,10 @@ void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
             }
         if (!show) return;
         bool activate = activateWhenShown_.erase(windowId) > 0;
-        if (activate || !w->popup()) Raise(*w, activate);
-        else Restack();
+        if (activate || !w->popup())
+            Raise(*w, activate);
+        else
+            Restack();
     });
 }
 
@@ -334,9 +337,10 @@ bool SdlBackend::Initialise() {
         return false;
     }
     wakeEvent_ = SDL_RegisterEvents(1);
-    wakeWindow_ = wakeEvent_ != static_cast<Uint32>(-1)
-                      ? SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR)
-                      : nullptr;
+    wakeWindow_ =
+        wakeEvent_ != static_cast<Uint32>(-1)
+            ? SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR)
+            : nullptr;
     if (!wakeWindow_) {
         fail();
         SDL_Quit();
@@ -475,11 +479,13 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
         // Handing the focus back from a menu makes SDL release every held
         // key and press it again; the keys never moved, so the sink must not
         // hear of it (a lone Alt would close the menu just opened).
-        if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) && !ev.key.repeat) {
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) &&
+            !ev.key.repeat) {
             // A release is held back: if the same key comes down again within
             // the bounce, both were SDL's; otherwise it was a real release.
-            auto again = std::find_if(pendingUps_.begin(), pendingUps_.end(),
-                                      [&](const SDL_Event& up) { return up.key.keysym.scancode == ev.key.keysym.scancode; });
+            auto again = std::find_if(pendingUps_.begin(), pendingUps_.end(), [&](const SDL_Event& up) {
+                return up.key.keysym.scancode == ev.key.keysym.scancode;
+            });
             if (ev.type == SDL_KEYUP) {
                 pendingUps_.push_back(ev);
                 break;

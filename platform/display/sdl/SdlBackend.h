@@ -123,37 +123,37 @@ private:
     // The layer hears a held button go up; the mouse is let go with the last.
     void Release(Uint32 sdlBit, int button, LONG x, LONG y, ULONG kc);
 
-    InputSink* sink_ = nullptr;        // where input goes; set by Open before the thread starts
-    std::thread displayThread_;        // owns every SDL call while open
-    mutable std::mutex mutex_;         // guards the fields down to staging_
-    std::deque<Command> commands_;     // given by other threads, run in order by the display thread
-    bool accepting_ = false;           // SDL is up and the display thread takes commands
-    bool wakePending_ = false;         // a wake event is in SDL's queue and not yet handled
-    Uint32 wakeEvent_ = 0;             // the registered SDL event type that wakes the display thread (not X)
-    int wakeFd_ = -1;                  // the eventfd that wakes the display thread (X)
-    std::string openError_;            // why the last Open failed
+    InputSink* sink_ = nullptr;     // where input goes; set by Open before the thread starts
+    std::thread displayThread_;     // owns every SDL call while open
+    mutable std::mutex mutex_;      // guards the fields down to staging_
+    std::deque<Command> commands_;  // given by other threads, run in order by the display thread
+    bool accepting_ = false;        // SDL is up and the display thread takes commands
+    bool wakePending_ = false;      // a wake event is in SDL's queue and not yet handled
+    Uint32 wakeEvent_ = 0;          // the registered SDL event type that wakes the display thread (not X)
+    int wakeFd_ = -1;               // the eventfd that wakes the display thread (X)
+    std::string openError_;         // why the last Open failed
     std::map<ULONG, std::shared_ptr<StagingBuffer>> staging_;  // pixels of each window that exists
     std::atomic<LONG> screenWidth_{0};   // the desktop's size in the layer's pixels, as the display thread last saw it
     std::atomic<LONG> screenHeight_{0};  // (also the flip between SDL's rows and the API's y)
     int scale_ = 1;                      // screen pixels per layer pixel, each way; set before the thread accepts work
 
     // Owned by the display thread alone.
-    bool quit_ = false;                                        // leave the loop after this round
+    bool quit_ = false;                                       // leave the loop after this round
     std::map<ULONG, std::unique_ptr<NativeWindow>> windows_;  // by the layer's window id
-    std::set<ULONG> dirty_;                                    // windows presented since the last flush
-    std::set<ULONG> activateWhenShown_;                        // activated while hidden: take the focus on showing
-    std::vector<ULONG> stacking_;                              // the layer's z-order, top first
-    ULONG focused_ = 0;                                        // the window last given or seen taking the focus
-    std::vector<SDL_Event> pendingUps_;  // releases held back during a bounce
+    std::set<ULONG> dirty_;                                   // windows presented since the last flush
+    std::set<ULONG> activateWhenShown_;                       // activated while hidden: take the focus on showing
+    std::vector<ULONG> stacking_;                             // the layer's z-order, top first
+    ULONG focused_ = 0;                                       // the window last given or seen taking the focus
+    std::vector<SDL_Event> pendingUps_;                       // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
-    SDL_Window* wakeWindow_ = nullptr;                         // hidden; SDL blocks in its own wait only while a window exists
-    std::unique_ptr<X11Desktop> desktop_;                      // what SDL cannot say about X
-    bool windowManager_ = false;                               // a window manager runs (none under Xvfb)
-    std::unique_ptr<KeyTranslator> keys_;                      // joins key and text events
-    Uint32 buttonsDown_ = 0;                                   // SDL buttons held, while the mouse is captured
-    bool xButtons_ = false;                                    // buttons come from X's events, not SDL's
-    ULONG menuGrab_ = 0;                                       // the shown menu the pointer is grabbed for, or 0
-    Uint32 releasedEarly_ = 0;                                 // SDL buttons whose release the layer heard before SDL reported it
+    SDL_Window* wakeWindow_ = nullptr;     // hidden; SDL blocks in its own wait only while a window exists
+    std::unique_ptr<X11Desktop> desktop_;  // what SDL cannot say about X
+    bool windowManager_ = false;           // a window manager runs (none under Xvfb)
+    std::unique_ptr<KeyTranslator> keys_;  // joins key and text events
+    Uint32 buttonsDown_ = 0;               // SDL buttons held, while the mouse is captured
+    bool xButtons_ = false;                // buttons come from X's events, not SDL's
+    ULONG menuGrab_ = 0;                   // the shown menu the pointer is grabbed for, or 0
+    Uint32 releasedEarly_ = 0;             // SDL buttons whose release the layer heard before SDL reported it
 };
 
 // The sdl backend, not yet open.

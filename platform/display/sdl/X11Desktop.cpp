@@ -185,8 +185,9 @@ bool X11Desktop::GrabPointer() const {
     Display* display = static_cast<Display*>(display_);
     // On the root, which SDL does not know: a grab on one of SDL's windows
     // moves SDL's idea of the window under the pointer, and SDL lets go.
-    int result = XGrabPointer(display, DefaultRootWindow(display), True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                              GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    int result =
+        XGrabPointer(display, DefaultRootWindow(display), True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     XFlush(display);
     return result == GrabSuccess;
 }

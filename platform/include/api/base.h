@@ -33,14 +33,14 @@ typedef ULONG ERRORID;
 
 // Handles: 32-bit, generation-counted, 0 is "none".
 typedef ULONG LHANDLE;
-typedef LHANDLE HAB;      // anchor block (one per thread that uses the layer)
-typedef LHANDLE HMQ;      // message queue
-typedef LHANDLE HWND;     // window
-typedef LHANDLE HPS;      // presentation space
-typedef LHANDLE HMODULE;  // resource module (0 = the program itself)
-typedef LHANDLE HFILE;    // open file
-typedef LHANDLE HPOINTER; // icon
-typedef ULONG TID;        // thread id
+typedef LHANDLE HAB;       // anchor block (one per thread that uses the layer)
+typedef LHANDLE HMQ;       // message queue
+typedef LHANDLE HWND;      // window
+typedef LHANDLE HPS;       // presentation space
+typedef LHANDLE HMODULE;   // resource module (0 = the program itself)
+typedef LHANDLE HFILE;     // open file
+typedef LHANDLE HPOINTER;  // icon
+typedef ULONG TID;         // thread id
 typedef HWND* PHWND;
 
 #define NULLHANDLE ((LHANDLE)0)
@@ -52,7 +52,9 @@ typedef MRESULT (*PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 
 inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<uintptr_t>(l)); }
 inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
-inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) { return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16)); }
+inline MPARAM MPFROM2SHORT(USHORT lo, USHORT hi) {
+    return MPFROMLONG(static_cast<ULONG>(lo) | (static_cast<ULONG>(hi) << 16));
+}
 inline MPARAM MPFROMHWND(HWND h) { return MPFROMLONG(h); }
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
 inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(mp)); }

@@ -80,7 +80,7 @@ struct FILESTATUS3 {
     FTIME ftimeLastAccess;
     FDATE fdateLastWrite;
     FTIME ftimeLastWrite;
-    ULONG cbFile;        // end of data; capped at 0xFFFFFFFF for larger files
+    ULONG cbFile;  // end of data; capped at 0xFFFFFFFF for larger files
     ULONG cbFileAlloc;
     ULONG attrFile;
 };
@@ -94,8 +94,8 @@ typedef EAOP2* PEAOP2;
 // Opens never wait: a FIFO without a writer or a terminal is answered at
 // once. Only regular files and block devices open; a directory gives
 // ERROR_ACCESS_DENIED, a FIFO, socket or character device ERROR_OPEN_FAILED.
-APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG size, ULONG attribute,
-               ULONG openFlags, ULONG openMode, PEAOP2 extendedAttributes);
+APIRET DosOpen(PCSZ fileName, HFILE* file, ULONG* action, ULONG size, ULONG attribute, ULONG openFlags, ULONG openMode,
+               PEAOP2 extendedAttributes);
 APIRET DosQueryFileInfo(HFILE file, ULONG level, PVOID info, ULONG infoSize);
 // Reads up to count bytes; *actual gets the bytes read. One call reads as
 // much as the file holds up to count (it loops over short reads and

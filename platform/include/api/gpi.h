@@ -105,8 +105,8 @@ struct FATTRS {
 static_assert(sizeof(FATTRS) == 56);
 
 struct PANOSE {
-    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform,
-        bMidline, bXHeight, fbPassedISO, fbFailedISO;
+    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform, bMidline,
+        bXHeight, fbPassedISO, fbFailedISO;
 };
 
 // Metrics of the selected font, 228 bytes, in pixels.

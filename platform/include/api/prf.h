@@ -9,7 +9,7 @@
 #include "api/base.h"
 
 typedef LHANDLE HINI;
-#define HINI_PROFILE ((HINI)-3)        // reads and writes the user profile
+#define HINI_PROFILE ((HINI)-3)  // reads and writes the user profile
 #define HINI_USERPROFILE ((HINI)-1)
 #define HINI_SYSTEMPROFILE ((HINI)-2)  // none exists: every call fails
 

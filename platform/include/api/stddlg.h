@@ -27,8 +27,8 @@ struct FILEDLG {
     ULONG cbSize;
     ULONG fl;
     ULONG ulUser;
-    LONG lReturn;     // DID_OK or DID_CANCEL
-    LONG lSRC;        // 0, or an error code of the dialog
+    LONG lReturn;  // DID_OK or DID_CANCEL
+    LONG lSRC;     // 0, or an error code of the dialog
     ULONG ulReserved;
     PSZ pszTitle;
     PSZ pszOKButton;
@@ -90,9 +90,9 @@ struct FONTDLG {
     PSZ pszPreview;
     PSZ pszPtSizeList;
     PFNWP pfnDlgProc;
-    PSZ pszFamilyname;   // in and out: the family name, usFamilyBufLen bytes
+    PSZ pszFamilyname;  // in and out: the family name, usFamilyBufLen bytes
     FIXED fxPointSize;
-    ULONG fl;            // FNTS_*
+    ULONG fl;  // FNTS_*
     ULONG flFlags;
     ULONG flStyle;
     LONG clrFore;

@@ -19,7 +19,7 @@ void UseHeadlessDisplay(LONG width = 1280, LONG height = 1024);
 // Input, in screen coordinates (origin bottom left). Keys use the VK_*
 // codes of api/win.h, or 0 and a character.
 void InjectKey(USHORT virtualKey, bool down, ULONG kcModifiers = 0);
-void InjectChar(char ch, ULONG kcModifiers = 0);  // down and up of a character key
+void InjectChar(char ch, ULONG kcModifiers = 0);          // down and up of a character key
 void PressKey(USHORT virtualKey, ULONG kcModifiers = 0);  // down and up
 void TypeText(const std::string& text);
 void InjectMouseMove(LONG x, LONG y);  // with the buttons injected down and not up
@@ -68,7 +68,7 @@ public:
     ULONG At(LONG x, LONG y) const;
 
 private:
-    LONG width_ = 0, height_ = 0;   // the window's size
+    LONG width_ = 0, height_ = 0;     // the window's size
     LONG originX_ = 0, originY_ = 0;  // its lower-left corner on the screen
     LONG screenWidth_ = 0, screenHeight_ = 0;
     std::vector<uint32_t> screen_;  // the composed screen, top row first

@@ -15,31 +15,31 @@
 
 // ---- Messages --------------------------------------------------------------
 #define WM_NULL 0x0000
-#define WM_CREATE 0x0001             // mp1: control data, mp2: CREATESTRUCT*
+#define WM_CREATE 0x0001  // mp1: control data, mp2: CREATESTRUCT*
 #define WM_DESTROY 0x0002
-#define WM_ENABLE 0x0004             // mp1: new state
-#define WM_SHOW 0x0005               // mp1: new state
+#define WM_ENABLE 0x0004  // mp1: new state
+#define WM_SHOW 0x0005    // mp1: new state
 #define WM_MOVE 0x0006
-#define WM_SIZE 0x0007               // mp1: old (cx, cy), mp2: new (cx, cy)
-#define WM_ACTIVATE 0x000D           // mp1: active, mp2: window
-#define WM_SETFOCUS 0x000F           // mp1: other window, mp2: gaining focus
-#define WM_COMMAND 0x0020            // mp1: (command id, 0), mp2: (CMDSRC_*, pointer)
-#define WM_SYSCOMMAND 0x0021         // as WM_COMMAND, with SC_* ids
-#define WM_HELP 0x0022               // as WM_COMMAND
+#define WM_SIZE 0x0007        // mp1: old (cx, cy), mp2: new (cx, cy)
+#define WM_ACTIVATE 0x000D    // mp1: active, mp2: window
+#define WM_SETFOCUS 0x000F    // mp1: other window, mp2: gaining focus
+#define WM_COMMAND 0x0020     // mp1: (command id, 0), mp2: (CMDSRC_*, pointer)
+#define WM_SYSCOMMAND 0x0021  // as WM_COMMAND, with SC_* ids
+#define WM_HELP 0x0022        // as WM_COMMAND
 #define WM_PAINT 0x0023
-#define WM_TIMER 0x0024              // mp1: timer id
+#define WM_TIMER 0x0024  // mp1: timer id
 #define WM_CLOSE 0x0029
 #define WM_QUIT 0x002A
-#define WM_PRESPARAMCHANGED 0x002F   // mp1: presentation parameter id
-#define WM_CONTROL 0x0030            // mp1: (control id, notification), mp2: control data
-#define WM_VSCROLL 0x0031            // mp1: (bar id, 0), mp2: (slider, SB_* command)
+#define WM_PRESPARAMCHANGED 0x002F  // mp1: presentation parameter id
+#define WM_CONTROL 0x0030           // mp1: (control id, notification), mp2: control data
+#define WM_VSCROLL 0x0031           // mp1: (bar id, 0), mp2: (slider, SB_* command)
 #define WM_HSCROLL 0x0032
-#define WM_INITMENU 0x0033           // mp1: (submenu id, 0), mp2: submenu window
-#define WM_MENUSELECT 0x0034         // mp1: (item id, posted), mp2: menu window
+#define WM_INITMENU 0x0033    // mp1: (submenu id, 0), mp2: submenu window
+#define WM_MENUSELECT 0x0034  // mp1: (item id, posted), mp2: menu window
 #define WM_MENUEND 0x0035
-#define WM_INITDLG 0x003B            // mp1: focus window, mp2: creation data
-#define WM_ERASEBACKGROUND 0x004F    // mp1: HPS, mp2: RECTL* to fill; answer TRUE if filled
-#define WM_MOUSEMOVE 0x0070          // mp1: (x, y) window coords, mp2: (hit test, KC_* flags)
+#define WM_INITDLG 0x003B          // mp1: focus window, mp2: creation data
+#define WM_ERASEBACKGROUND 0x004F  // mp1: HPS, mp2: RECTL* to fill; answer TRUE if filled
+#define WM_MOUSEMOVE 0x0070        // mp1: (x, y) window coords, mp2: (hit test, KC_* flags)
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
 #define WM_BUTTON1DBLCLK 0x0073
@@ -49,10 +49,10 @@
 #define WM_BUTTON3DOWN 0x0077
 #define WM_BUTTON3UP 0x0078
 #define WM_BUTTON3DBLCLK 0x0079
-#define WM_CHAR 0x007A               // mp1: (KC_* flags, repeat | scan << 8), mp2: (char, VK_*)
-#define WM_MOUSEWHEEL 0x0080         // mp1: (x, y), mp2: (notches, positive = away from user; KC_*)
-#define WM_MOUSEHWHEEL 0x0081        // the sideways wheel: mp1: (x, y), mp2: (notches, positive = to the right; KC_*)
-#define PL_ALTERED 0x008E            // the user profile changed on disk
+#define WM_CHAR 0x007A         // mp1: (KC_* flags, repeat | scan << 8), mp2: (char, VK_*)
+#define WM_MOUSEWHEEL 0x0080   // mp1: (x, y), mp2: (notches, positive = away from user; KC_*)
+#define WM_MOUSEHWHEEL 0x0081  // the sideways wheel: mp1: (x, y), mp2: (notches, positive = to the right; KC_*)
+#define PL_ALTERED 0x008E      // the user profile changed on disk
 #define WM_USER 0x1000
 
 // WM_COMMAND sources (low half of mp2).
@@ -68,7 +68,7 @@
 #define SC_MAXIMIZE 0x8003
 #define SC_CLOSE 0x8004
 #define SC_RESTORE 0x8008
-#define SC_COLOURPALETTE 0x8100      // opens the desktop's colour palette
+#define SC_COLOURPALETTE 0x8100  // opens the desktop's colour palette
 
 // WM_CHAR flags (low 16 bits of mp1).
 #define KC_CHAR 0x0001
@@ -228,8 +228,8 @@ struct CREATESTRUCT {
 
 BOOL WinRegisterClass(HAB hab, PCSZ className, PFNWP windowProc, ULONG classStyle, ULONG windowWords);
 // presParams: a PRESPARAMS list (below) or null.
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND owner, HWND insertBehind, ULONG id, PVOID controlData, PVOID presParams);
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy, HWND owner,
+                     HWND insertBehind, ULONG id, PVOID controlData, PVOID presParams);
 BOOL WinDestroyWindow(HWND hwnd);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Returns the previous procedure, or null on failure.
@@ -472,7 +472,7 @@ struct PARAM {
     BYTE ab[1];  // cb bytes follow
 };
 struct PRESPARAMS {
-    ULONG cb;     // bytes of the PARAM entries that follow
+    ULONG cb;  // bytes of the PARAM entries that follow
     PARAM aparam[1];
 };
 
@@ -521,8 +521,8 @@ struct PRESPARAMDEF {
     PCSZ text;
 };
 struct DLGITEMDEF {
-    PCSZ className;    // WC_* or a registered class name
-    PCSZ text;         // for SS_ICON: "#1" names icon 1
+    PCSZ className;  // WC_* or a registered class name
+    PCSZ text;       // for SS_ICON: "#1" names icon 1
     ULONG style;
     SHORT x, y, cx, cy;  // dialog units, from the dialog's lower-left corner
     USHORT id;
@@ -552,14 +552,14 @@ struct HELPTABLEDEF {
 };
 struct HELPSUBTABLEDEF {
     USHORT id;
-    USHORT entrySize;   // words per entry: 2 (item id, panel id)
-    ULONG count;        // entries
+    USHORT entrySize;  // words per entry: 2 (item id, panel id)
+    ULONG count;       // entries
     const USHORT* words;
 };
 // An icon drawn as rows of characters, each naming a palette colour.
 struct ICONPALETTEENTRY {
     char key;
-    ULONG argb;   // 0 alpha: transparent
+    ULONG argb;  // 0 alpha: transparent
 };
 struct ICONDEF {
     USHORT id;
@@ -569,13 +569,20 @@ struct ICONDEF {
     const ICONPALETTEENTRY* palette;
 };
 struct RESOURCETABLE {
-    const MENUDEF* const* menus; ULONG menuCount;
-    const STRINGDEF* strings; ULONG stringCount;
-    const ACCELTABLEDEF* const* accelTables; ULONG accelTableCount;
-    const DLGTEMPLATEDEF* const* dialogs; ULONG dialogCount;
-    const HELPTABLEDEF* const* helpTables; ULONG helpTableCount;
-    const HELPSUBTABLEDEF* const* helpSubTables; ULONG helpSubTableCount;
-    const ICONDEF* const* icons; ULONG iconCount;
+    const MENUDEF* const* menus;
+    ULONG menuCount;
+    const STRINGDEF* strings;
+    ULONG stringCount;
+    const ACCELTABLEDEF* const* accelTables;
+    ULONG accelTableCount;
+    const DLGTEMPLATEDEF* const* dialogs;
+    ULONG dialogCount;
+    const HELPTABLEDEF* const* helpTables;
+    ULONG helpTableCount;
+    const HELPSUBTABLEDEF* const* helpSubTables;
+    ULONG helpSubTableCount;
+    const ICONDEF* const* icons;
+    ULONG iconCount;
 };
 BOOL WinRegisterResources(HMODULE module, const RESOURCETABLE* table);
 // Lookups for the layer and the program (null when absent).
@@ -680,7 +687,7 @@ struct ENTRYFDATA {
 };
 #define EM_QUERYCHANGED 0x0140
 #define EM_QUERYSEL 0x0141
-#define EM_SETSEL 0x0142        // mp1: (first, last)
+#define EM_SETSEL 0x0142  // mp1: (first, last)
 #define EM_SETTEXTLIMIT 0x0143
 #define EM_CUT 0x0144
 #define EM_COPY 0x0145
@@ -713,10 +720,10 @@ struct ENTRYFDATA {
 #define LS_NOADJUSTPOS 0x0004
 #define LS_HORZSCROLL 0x0008
 #define LM_QUERYITEMCOUNT 0x0160
-#define LM_INSERTITEM 0x0161     // mp1: index or LIT_*, mp2: text
+#define LM_INSERTITEM 0x0161  // mp1: index or LIT_*, mp2: text
 #define LM_SETTOPINDEX 0x0162
 #define LM_DELETEITEM 0x0163
-#define LM_SELECTITEM 0x0164     // mp1: index, mp2: select
+#define LM_SELECTITEM 0x0164  // mp1: index, mp2: select
 #define LM_QUERYSELECTION 0x0165
 #define LM_SETITEMTEXT 0x0166
 #define LM_QUERYITEMTEXTLENGTH 0x0167
@@ -764,13 +771,13 @@ struct ENTRYFDATA {
 #define MM_REMOVEITEM 0x0188
 #define MM_SELECTITEM 0x0189
 #define MM_QUERYSELITEMID 0x018A
-#define MM_QUERYITEMTEXT 0x018B       // mp1: (id, buffer size), mp2: buffer
+#define MM_QUERYITEMTEXT 0x018B  // mp1: (id, buffer size), mp2: buffer
 #define MM_QUERYITEMTEXTLENGTH 0x018C
 #define MM_SETITEMTEXT 0x018E
 #define MM_ITEMPOSITIONFROMID 0x018F
 #define MM_ITEMIDFROMPOSITION 0x0190
-#define MM_QUERYITEMATTR 0x0191       // mp1: (id, include submenus), mp2: mask
-#define MM_SETITEMATTR 0x0192         // mp1: (id, include submenus), mp2: (mask, value)
+#define MM_QUERYITEMATTR 0x0191  // mp1: (id, include submenus), mp2: mask
+#define MM_SETITEMATTR 0x0192    // mp1: (id, include submenus), mp2: (mask, value)
 #define MM_ISITEMVALID 0x0193
 
 // ---- Scroll bars --------------------------------------------------------------------------------
