@@ -15,6 +15,7 @@ packages=(
   dpkg-dev
   x11-xserver-utils
   openbox
+  clang-format
 )
 
 missing=()
