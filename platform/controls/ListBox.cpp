@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "controls/DialogCodes.h"
@@ -261,6 +262,20 @@ void ListBox::VerticalScroll(MPARAM mp2) {
     }
 }
 
+// The wheel scrolls through the list's own line commands, three items a
+// notch as desktops do. Shift+wheel is the sideways wheel, as in a frame:
+// the list does not scroll sideways, so that turn, like the sideways
+// wheel's, goes on to the parent.
+bool ListBox::Wheel(MPARAM mp2) {
+    constexpr LONG kItemsPerNotch = 3;
+    if (SHORT2FROMMP(mp2) & KC_SHIFT) return false;
+    LONG notches = static_cast<SHORT>(SHORT1FROMMP(mp2));
+    USHORT command = notches < 0 ? SB_LINEDOWN : SB_LINEUP;
+    for (LONG i = 0; i < std::abs(notches) * kItemsPerNotch && WinIsWindow(0, hwnd_); ++i)
+        WinSendMsg(hwnd_, WM_VSCROLL, MPFROM2SHORT(kScrollBarId, 0), MPFROM2SHORT(static_cast<USHORT>(top_), command));
+    return true;
+}
+
 MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(); return 0;
@@ -276,7 +291,9 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (Key(mp1, mp2)) return MRFROMLONG(TRUE);
         return WinDefWindowProc(hwnd_, msg, mp1, mp2);
     case WM_VSCROLL: VerticalScroll(mp2); return 0;
-    case WM_MOUSEWHEEL: Scroll(top_ - static_cast<SHORT>(SHORT1FROMMP(mp2))); return MRFROMLONG(TRUE);
+    case WM_MOUSEWHEEL:
+        if (Wheel(mp2)) return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         if (WinQueryFocus(HWND_DESKTOP) != hwnd_) WinSetFocus(HWND_DESKTOP, hwnd_);

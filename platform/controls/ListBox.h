@@ -9,7 +9,9 @@
 // character selects the next item that starts with it (case-blind);
 // Enter sends LN_ENTER; Tab, Esc and the rest go on to the dialog.
 // Mouse: a click (or a drag) selects, a double click sends LN_ENTER, the
-// wheel and the scroll bar scroll.
+// scroll bar scrolls, and so does the wheel: three items a notch, as
+// WM_VSCROLL SB_LINEUP / SB_LINEDOWN to the list itself. The list does not
+// scroll sideways: Shift+wheel and the sideways wheel go on to the parent.
 //
 // Messages (indices are signed 16-bit; LIT_* as in api/win.h):
 //   LM_INSERTITEM    mp1: index, LIT_END, LIT_SORTASCENDING or
@@ -67,6 +69,8 @@ private:
     void Scroll(LONG top);
     void MakeVisible(LONG index);
     void VerticalScroll(MPARAM mp2);
+    // A wheel turn (WM_MOUSEWHEEL's mp2); false when the list leaves it to its parent.
+    bool Wheel(MPARAM mp2);
     void Layout();
     void UpdateScrollBar();
     LONG ItemHeight() const;

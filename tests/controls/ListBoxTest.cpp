@@ -2,11 +2,13 @@
 // them with the keyboard and the mouse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "controls/DialogFixture.h"
 #include "gpi/Gpi.h"
+#include "support/MessageLog.h"
 #include "win/Win.h"
 
 using namespace dialog_test;
@@ -197,16 +199,17 @@ TEST_F(ListBoxTest, TheMouseSelectsScrollsAndEnters) {
     EXPECT_EQ(CountOf(lines, ID_LIST, LN_SELECT), 1);
     EXPECT_EQ(CountOf(lines, ID_LIST, LN_ENTER), 1) << "the second click was a double click";
 
+    // Three items a notch.
     layer_testing::InjectWheel(p.x, p.y, -3);
     WaitIdle();
-    EXPECT_EQ(Top(), 3);
+    EXPECT_EQ(Top(), 9);
     layer_testing::InjectWheel(p.x, p.y, 1);
     WaitIdle();
-    EXPECT_EQ(Top(), 2);
+    EXPECT_EQ(Top(), 6);
     POINTL row1 = RowPoint(1);
     layer_testing::Click(row1.x + 30, row1.y);
     WaitIdle();
-    EXPECT_EQ(Selected(), 3) << "row 1 now shows item 3";
+    EXPECT_EQ(Selected(), 7) << "row 1 now shows item 7";
 
     // The scroll bar's lower arrow scrolls one line.
     HWND bar = WinWindowFromID(Item(ID_LIST), FID_VERTSCROLL);
@@ -214,8 +217,8 @@ TEST_F(ListBoxTest, TheMouseSelectsScrollsAndEnters) {
     SWP swp;
     WinQueryWindowPos(bar, &swp);
     ClickWindow(bar, swp.cx / 2, 3);
-    EXPECT_EQ(Top(), 3);
-    EXPECT_EQ(Selected(), 3) << "scrolling leaves the selection alone";
+    EXPECT_EQ(Top(), 7);
+    EXPECT_EQ(Selected(), 7) << "scrolling leaves the selection alone";
     // The top index never leaves the last page empty.
     Send(ID_LIST, LM_SETTOPINDEX, Index(100));
     LONG last = Top();
@@ -223,6 +226,66 @@ TEST_F(ListBoxTest, TheMouseSelectsScrollsAndEnters) {
     EXPECT_GT(last, 20);
     Send(ID_LIST, LM_SETTOPINDEX, Index(-5));
     EXPECT_EQ(Top(), 0);
+}
+
+// The wheel scrolls three items a notch, each as the list's own line
+// command (so a list that hears its scroll commands sees the wheel's
+// too), and stops at either end; Shift+wheel and the sideways wheel, for
+// which the list has no sideways scrolling, leave it where it is. Over the
+// list's scroll bar the wheel scrolls the list the same way.
+TEST_F(ListBoxTest, TheWheelScrollsThreeItemsANotchThroughTheLineCommands) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 40; ++i) items.push_back("item " + std::to_string(i));
+    Fill(items);
+    HWND list = Item(ID_LIST);
+    HWND bar = WinWindowFromID(list, FID_VERTSCROLL);
+    ASSERT_TRUE(bar);
+    SWP swp;
+    WinQueryWindowPos(bar, &swp);
+    POINTL overBar{swp.cx / 2, swp.cy / 2};
+    WinMapWindowPoints(bar, HWND_DESKTOP, &overBar, 1);
+    POINTL overItems = RowPoint(1);
+    Send(ID_LIST, LM_SETTOPINDEX, Index(100));
+    const LONG last = Top();
+    ASSERT_GT(last, 12);
+    struct Case {
+        const char* what;
+        POINTL at;
+        bool sidewaysWheel;
+        ULONG kc;
+        LONG notches;
+        LONG topBefore;
+        LONG topAfter;
+        USHORT command;  // heard three times a notch, or 0 for none
+    };
+    const Case cases[] = {
+        {"towards the user", overItems, false, 0, -1, 0, 3, SB_LINEDOWN},
+        {"two notches towards the user", overItems, false, 0, -2, 3, 9, SB_LINEDOWN},
+        {"away from the user", overItems, false, 0, 1, 9, 6, SB_LINEUP},
+        {"over the scroll bar", overBar, false, 0, -1, 6, 9, SB_LINEDOWN},
+        {"away, past the first item", overItems, false, 0, 1, 2, 0, SB_LINEUP},
+        {"towards, past the last page", overItems, false, 0, -1, last - 1, last, SB_LINEDOWN},
+        {"Shift+wheel", overItems, false, KC_SHIFT, -1, 6, 6, 0},
+        {"the sideways wheel", overItems, true, 0, 1, 6, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(ID_LIST, LM_SETTOPINDEX, Index(c.topBefore));
+        WaitIdle();
+        testsupport::MessageLog log;
+        log.Name(list, "list");
+        if (c.sidewaysWheel)
+            layer_testing::InjectSidewaysWheel(c.at.x, c.at.y, c.notches);
+        else
+            layer_testing::InjectWheel(c.at.x, c.at.y, c.notches, c.kc);
+        WaitIdle();
+        EXPECT_EQ(Top(), c.topAfter);
+        std::vector<USHORT> commands;
+        for (const testsupport::Recorded& r : log.Messages())
+            if (r.hwnd == list && r.msg == WM_VSCROLL && r.how == testsupport::Sent)
+                commands.push_back(SHORT2FROMMP(reinterpret_cast<MPARAM>(r.mp2)));
+        EXPECT_EQ(commands, std::vector<USHORT>(c.command ? 3 * std::abs(c.notches) : 0, c.command));
+    }
 }
 
 }  // namespace
