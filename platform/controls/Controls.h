@@ -9,7 +9,10 @@
 //   TitleBar             the frame's title bar: its text, dragging the frame
 //   FrameButtons         the minimize and maximize buttons
 //   ScrollBar            the scroll bar
-//   Menu                 the menu control: item messages, menu mode, keys and mouse
+//   Menu                 the menu control: its window procedure and item messages
+//   MenuState.h          what the menu's files share: a menu's state, the calls on a tree
+//   MenuMode.cpp         menu mode: entering, leaving, pulldowns opened and closed, choosing
+//   MenuInput.cpp        the keyboard and the mouse in menu mode
 //   MenuItems            the items of one menu window, built from a MENUDEF
 //   MenuPainter          layout and drawing of action bars and pulldowns
 //   Button               push buttons, check boxes, radio buttons
