@@ -6,7 +6,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME moxtii)
 set(CPACK_PACKAGE_VENDOR "Moxt II")
-set(CPACK_PACKAGE_CONTACT "Moxt II developers <moxtii@localhost>")
+set(CPACK_PACKAGE_CONTACT "${MOXTII_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read-only file viewer for the desktop, as text or as hex")
 set(CPACK_PACKAGE_DESCRIPTION "Moxt II shows a whole file in one window, either as text (lines, tabs,
 optional line numbers) or as hex (offset, sixteen bytes, characters),
@@ -15,10 +15,12 @@ dialog and online help. It never writes to the file it shows.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-terminus-otb")
 # The faces the font dialog offers under their classic names, and DejaVu's
 # oblique styles.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, fonts-urw-base35, fonts-liberation2")
-# Not stripped: the package holds exactly what cmake --install puts down.
+# Stripped: the package holds what cmake --install --strip puts down.
+set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -3,10 +3,15 @@
 #   check-install.sh tree BUILD     cmake --install into a temporary prefix
 #                                   gives exactly the expected files; the
 #                                   desktop entry passes desktop-file-validate;
-#                                   the icons are RGBA PNGs of their sizes
+#                                   the icons are RGBA PNGs of their sizes;
+#                                   the manual page renders without warnings
+#                                   and man finds it; the changelog's version
+#                                   is the program's
 #   check-install.sh package BUILD  cpack -G DEB: dpkg-deb -I lists the
-#                                   libraries' and the fonts' packages, and
-#                                   dpkg -x gives the same tree as the install
+#                                   libraries' and the fonts' packages, dpkg -x
+#                                   gives the same tree as cmake --install
+#                                   --strip, and lintian finds no error and no
+#                                   warning
 # Exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 mode="$1"
@@ -21,19 +26,24 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 
 # Every file and folder under a root, with its kind and, for files, mode.
+# The version of the build's project, from its cache.
+project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt"; }
+
 listing() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'd %p\n' \) -o \( -type f -printf 'f %m %p\n' \) -o -printf '? %p\n' | sort); }
 
 case "$mode" in
 tree)
-  need desktop-file-validate
+  need desktop-file-validate groff man dpkg-parsechangelog
   expected="bin/moxtii
 share/applications/moxtii.desktop
+share/doc/moxtii/changelog.gz
+share/doc/moxtii/copyright
 share/icons/hicolor/16x16/apps/moxtii.png
 share/icons/hicolor/256x256/apps/moxtii.png
 share/icons/hicolor/32x32/apps/moxtii.png
 share/icons/hicolor/48x48/apps/moxtii.png
 share/icons/hicolor/64x64/apps/moxtii.png
-share/man/man1/moxtii.1
+share/man/man1/moxtii.1.gz
 share/moxtii/moxtii.hlp"
   actual="$(cd "$prefix" && find . -type f -printf '%P\n' | sort)"
   [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
@@ -56,14 +66,37 @@ share/moxtii/moxtii.hlp"
     want="$(printf '89504e470d0a1a0a0000000d49484452%08x%08x0806' "$size" "$size")"
     [ "$head" = "$want" ] || fail "$png is not a ${size}x${size} RGBA PNG ($head)"
   done
-  # The manual page has the sections a user looks for.
-  for section in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT; do
-    grep -qx "\.SH $section" "$prefix/share/man/man1/moxtii.1" || fail "the manual page lacks $section"
+  # The manual page and the changelog are compressed without a name or a
+  # time (gzip -n: the flags byte has no FNAME, MTIME is 0), so that a build
+  # makes the same bytes every time.
+  page="$prefix/share/man/man1/moxtii.1.gz"
+  changelog="$prefix/share/doc/moxtii/changelog.gz"
+  for gz in "$page" "$changelog"; do
+    head="$(od -An -tx1 -N8 "$gz" | tr -d ' \n')"
+    [ "$head" = 1f8b080000000000 ] || fail "$gz is not gzip -n ($head)"
   done
+  # The manual page has the sections a user looks for, renders without a
+  # warning, and man finds it beside the installed program.
+  for section in NAME SYNOPSIS DESCRIPTION KEYS FILES ENVIRONMENT; do
+    zcat "$page" | grep -qx "\.SH $section" || fail "the manual page lacks $section"
+  done
+  zcat "$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>"$work/groff.log" || fail "groff cannot render the manual page"
+  [ ! -s "$work/groff.log" ] || fail "the manual page renders with warnings:"$'\n'"$(cat "$work/groff.log")"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.log" || fail "man -l $page"
+  [ ! -s "$work/man.log" ] || fail "man -l warns:"$'\n'"$(cat "$work/man.log")"
+  grep -q "moxtii - read-only file viewer" "$work/man.txt" || fail "man -l shows no NAME line:"$'\n'"$(head "$work/man.txt")"
+  found="$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w moxtii)" || fail "man does not find moxtii beside $prefix/bin"
+  [ "$found" = "$page" ] || fail "man finds $found instead of $page"
+  # The copyright file is machine-readable; the changelog's newest entry is
+  # the program's version.
+  head -n1 "$prefix/share/doc/moxtii/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  version="$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)" || fail "the changelog does not parse"
+  [ "$version" = "$(project_version)" ] || fail "the changelog's newest version is $version, the program's $(project_version)"
   echo "install tree: $(echo "$actual" | wc -l) files as expected; desktop entry valid"
   ;;
 package)
-  need cpack dpkg-deb dpkg-shlibdeps
+  need cpack dpkg-deb dpkg-shlibdeps lintian
   (cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack -G DEB"; }
   debs=("$work"/package/*.deb)
   [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
@@ -75,6 +108,10 @@ package)
     [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* ]] || fail "Depends lacks $pkg:"$'\n'"$info"
   done
   [ "$(dpkg-deb -f "$deb" Package)" = moxtii ] || fail "the package is not named moxtii"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$(project_version)" ] || fail "the package's version is not $(project_version)"
+  # The package holds what a stripped install puts down.
+  rm -rf "$prefix"
+  cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install --strip"; }
   dpkg -x "$deb" "$work/extracted"
   [ -d "$work/extracted/usr" ] || fail "the package does not install under /usr"
   [ "$(ls -A "$work/extracted")" = usr ] || fail "the package puts files outside /usr: $(ls -A "$work/extracted")"
@@ -83,7 +120,22 @@ package)
     fail "the package's tree differs from the install's"
   fi
   diff -r "$prefix" "$work/extracted/usr" || fail "the package's files differ from the install's"
-  echo "package $(basename "$deb"): same $(listing "$prefix" | wc -l) entries as the install"
+  # lintian's errors and warnings fail the check, its informational tags
+  # do not. Accepted, and only while the maintainer is the build's default
+  # placeholder (MOXTII_PACKAGE_CONTACT): bogus-mail-host and
+  # bogus-mail-host-in-debian-changelog, because the project has no public
+  # mail address to put there. A package built with a real address must be
+  # free of them as well.
+  accepted=()
+  if [ "$(dpkg-deb -f "$deb" Maintainer)" = "Moxt II developers <moxtii@localhost>" ]; then
+    accepted=(bogus-mail-host bogus-mail-host-in-debian-changelog)
+  fi
+  lintian --fail-on none "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian did not run"; }
+  tags="$(sed -n 's/^[EW]: moxtii[^:]*: \([^ ]*\).*/\1/p' "$work/lintian.log" | sort -u)"
+  for tag in $tags; do
+    [[ " ${accepted[*]} " == *" $tag "* ]] || fail "lintian:"$'\n'"$(cat "$work/lintian.log")"
+  done
+  echo "package $(basename "$deb"): same $(listing "$prefix" | wc -l) entries as the stripped install; lintian: $(echo ${tags:-nothing}) (accepted)"
   ;;
 *)
   echo "usage: $0 tree|package BUILD" >&2

@@ -16,6 +16,8 @@ packages=(
   x11-xserver-utils
   openbox
   clang-format
+  lintian
+  man-db
 )
 
 missing=()
