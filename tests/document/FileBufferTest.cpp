@@ -21,6 +21,7 @@
 #include "document/FileBuffer.h"
 #include "os/ChildProcess.h"
 #include "support/PlainBreaks.h"
+#include "support/TempFolder.h"
 #include "view/Scrolling.h"
 #include "view/ViewState.h"
 
@@ -31,27 +32,14 @@ constexpr ULONG kPage = 4096;
 class Loading : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/moxt-doc-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         ReleaseFileBuffer();
         ViewState = ViewStateRecord{};
         fileOnCommandLine = false;
         fileName[0] = 0;
     }
-    void TearDown() override {
-        ReleaseFileBuffer();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    void TearDown() override { ReleaseFileBuffer(); }
 
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string path = dir_ + "/" + name;
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
     // A block of the given size in place of the usual quarter of memory, so
     // that the edges of the reservation are within reach.
     static void ReserveSmall(ULONG size) {
@@ -63,7 +51,8 @@ protected:
         return std::string(reinterpret_cast<const char*>(FileBuffer.base), FileBuffer.dataSize);
     }
 
-    std::string dir_;  // the test's own folder
+    testsupport::TempFolder folder_{"doc"};  // the test's own folder
+    const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(Loading, ChoosesTheModeFromTheFirst4096Bytes) {

@@ -17,26 +17,13 @@
 #include <vector>
 
 #include "api.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/moxt-os-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        std::string path = dir_ + "/" + name;
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        return path;
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
     static APIRET Open(const std::string& path, HFILE* file) {
         ULONG action = 0;
         return DosOpen(path.c_str(), file, &action, 0, FILE_NORMAL,
@@ -44,7 +31,8 @@ protected:
                        nullptr);
     }
 
-    std::string dir_;  // the test's own folder
+    testsupport::TempFolder folder_{"os"};  // the test's own folder
+    const std::string dir_ = folder_.path().string();
 };
 
 TEST_F(Files, OpensSizesAndReadsAFile) {

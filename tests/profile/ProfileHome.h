@@ -13,22 +13,13 @@
 #include <vector>
 
 #include "api/prf.h"
+#include "support/TempFolder.h"
 
 using Bytes = std::vector<uint8_t>;
 
 class ProfileHome : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/moxt-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(folder(), std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(home_, ignored);
-    }
+    void SetUp() override { setenv("XDG_CONFIG_HOME", home_.c_str(), 1); }
 
     std::string folder() const { return home_ + "/moxtii"; }
     std::string path() const { return folder() + "/profile.ini"; }
@@ -53,10 +44,7 @@ protected:
         std::ofstream(path(), std::ios::binary | std::ios::trunc) << text;
     }
     std::string FileText(const std::string& name = "profile.ini") const {
-        std::ifstream in(folder() + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return testsupport::ReadFile(folder() + "/" + name);
     }
     // Names in the folder other than the profile and its backup.
     std::vector<std::string> StrayFiles() const {
@@ -69,5 +57,6 @@ protected:
         return stray;
     }
 
-    std::string home_;  // the temporary XDG_CONFIG_HOME
+    testsupport::TempFolder temp_{"profile"};
+    const std::string home_ = temp_.path().string();  // the temporary XDG_CONFIG_HOME
 };

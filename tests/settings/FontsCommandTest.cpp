@@ -14,6 +14,7 @@
 #include "stddlg/ColourPalette.h"
 #include "stddlg/FontDialogTestImage.h"
 #include "support/ProgramRun.h"
+#include "support/TempFolder.h"
 
 using namespace testsupport;
 using stddlg::ColourPalette;
@@ -69,9 +70,6 @@ int CountPixels(HWND hwnd, RECTL area, ULONG rgb) { return stddlgtest::WindowIma
 class FontDialogCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/moxt-fontdlg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
         setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
         DisplaySettings = DisplaySettingsRecord{};
         run_ =
@@ -87,8 +85,6 @@ protected:
             EXPECT_EQ(run_->Close(), 0);
         }
         run_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(home_, ignored);
     }
 
     // The Fonts command from the menu; the dialog's frame.
@@ -127,8 +123,9 @@ protected:
 
     RECTL TextArea() { return RECTL{0, clientRect.yTop - 40, 200, clientRect.yTop}; }
 
-    std::string home_;                 // the profile's folder for this test
-    std::unique_ptr<ProgramRun> run_;  // the program
+    testsupport::TempFolder temp_{"fontdlg"};
+    const std::string home_ = temp_.path().string();  // the profile's folder for this test
+    std::unique_ptr<ProgramRun> run_;                 // the program
 };
 
 }  // namespace
