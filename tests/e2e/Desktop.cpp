@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <thread>
 
 #include "support/Watchdog.h"
@@ -73,6 +71,48 @@ std::string NameOf(Display* x, ::Window w) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// A connection to the display in DISPLAY for one look at its windows,
+// deaf to the errors about windows that go while it looks.
+class XLook {
+public:
+    XLook() : x_(XOpenDisplay(nullptr)) {
+        if (x_) previous_ = XSetErrorHandler(IgnoreErrors);
+    }
+    ~XLook() {
+        if (!x_) return;
+        XSync(x_, False);
+        XSetErrorHandler(previous_);
+        XCloseDisplay(x_);
+    }
+    XLook(const XLook&) = delete;
+    XLook& operator=(const XLook&) = delete;
+    Display* display() const { return x_; }
+
+    struct TopLevel {
+        ::Window id;
+        XWindowAttributes attributes;
+    };
+    // The root's children that are shown, top of the stacking first.
+    std::vector<TopLevel> ShownTopLevels() const {
+        std::vector<TopLevel> out;
+        ::Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (x_ && XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n)) {
+            for (unsigned int i = n; i-- > 0;) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable)
+                    out.push_back(TopLevel{children[i], a});
+            }
+        }
+        if (children) XFree(children);
+        return out;
+    }
+
+private:
+    Display* x_;
+    XErrorHandler previous_ = nullptr;
+};
+
 }  // namespace
 
 Openbox::~Openbox() { Stop(); }
@@ -131,71 +171,30 @@ void Openbox::Stop() {
 
 std::vector<ShownWindow> StackingTopFirst() {
     std::vector<ShownWindow> out;
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) return out;
-    auto previous = XSetErrorHandler(IgnoreErrors);  // windows may go while we look
-    ::Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n)) {
-        for (unsigned int i = n; i-- > 0;) {
-            XWindowAttributes a;
-            if (!XGetWindowAttributes(x, children[i], &a) || a.map_state != IsViewable) continue;
-            ::Window client = ClientOf(x, children[i], 3);
-            if (!client) continue;
-            out.push_back(ShownWindow{client, NameOf(x, client)});
-        }
+    XLook look;
+    for (const XLook::TopLevel& top : look.ShownTopLevels()) {
+        ::Window client = ClientOf(look.display(), top.id, 3);
+        if (client) out.push_back(ShownWindow{client, NameOf(look.display(), client)});
     }
-    if (children) XFree(children);
-    XSync(x, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(x);
     return out;
 }
 
 int ShownMenus() {
-    Display* x = XOpenDisplay(nullptr);
-    if (!x) return 0;
-    auto previous = XSetErrorHandler(IgnoreErrors);
     int menus = 0;
-    ::Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && a.override_redirect) ++menus;
-        }
-    }
-    if (children) XFree(children);
-    XSync(x, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(x);
+    for (const XLook::TopLevel& top : XLook().ShownTopLevels()) menus += top.attributes.override_redirect ? 1 : 0;
     return menus;
 }
 
 bool TopMenuRect(int* x, int* y, int* width, int* height) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    auto previous = XSetErrorHandler(IgnoreErrors);
-    bool found = false;
-    ::Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
-        for (unsigned int i = n; i-- > 0 && !found;) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect) {
-                *x = a.x;
-                *y = a.y;
-                *width = a.width;
-                *height = a.height;
-                found = true;
-            }
-        }
+    for (const XLook::TopLevel& top : XLook().ShownTopLevels()) {
+        if (!top.attributes.override_redirect) continue;
+        *x = top.attributes.x;
+        *y = top.attributes.y;
+        *width = top.attributes.width;
+        *height = top.attributes.height;
+        return true;
     }
-    if (children) XFree(children);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-    return found;
+    return false;
 }
 
 std::vector<std::string> StackedNames() {
@@ -205,19 +204,16 @@ std::vector<std::string> StackedNames() {
 }
 
 bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    auto previous = XSetErrorHandler(IgnoreErrors);
+    XLook look;
+    Display* d = look.display();
     XWindowAttributes a;
     ::Window child;
-    bool ok = XGetWindowAttributes(d, id, &a) && XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, x, y, &child);
+    bool ok =
+        d && XGetWindowAttributes(d, id, &a) && XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, x, y, &child);
     if (ok) {
         *width = a.width;
         *height = a.height;
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
     return ok;
 }
 
@@ -239,44 +235,21 @@ std::string WindowType(unsigned long id) {
 }
 
 void DesktopTest::SetUp() {
-    static int runs = 0;
     ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
     if (GetParam()) {
         ASSERT_TRUE(openbox_.Start()) << openbox_.error();
     }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("moxtii-" + kind_ + "-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
-    std::filesystem::create_directories(dir_ / "config");
 }
 
 void DesktopTest::TearDown() {
     openbox_.Stop();
     server_.Stop();
-    std::filesystem::remove_all(dir_);
 }
 
-std::string DesktopTest::Fixture(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+void DesktopTest::SaveScreen(const std::string& what) const { e2e::SaveScreen(what + (GetParam() ? "-wm" : "-nowm")); }
 
 std::string DesktopName(const ::testing::TestParamInfo<bool>& info) {
     return info.param ? "Openbox" : "NoWindowManager";
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
-
-void StartCase(const std::string& what) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    testsupport::ArmWatchdog("test " + std::string(test->test_suite_name()) + "." + test->name() + ", case " + what);
 }
 
 }  // namespace e2e

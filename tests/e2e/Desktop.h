@@ -8,30 +8,14 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "e2e/ViewerProcess.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 namespace e2e {
-
-// How long a desktop test waits for what it expects; sanitizer builds run
-// the program several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kWaitMs = 40000;
-#else
-constexpr int kWaitMs = 10000;
-#endif
-
-// Polls the condition until it holds; false after the timeout.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
-
-// Gives one case of a test that runs several in turn (a launch of the
-// program, an attempt) the watchdog's whole limit, under the case's name.
-// Without it a test of several launches could outlast the limit on a
-// loaded machine while nothing hangs.
-void StartCase(const std::string& what);
 
 // openbox on the display in DISPLAY, for as long as the object lives.
 class Openbox {
@@ -80,20 +64,22 @@ std::string WindowType(unsigned long id);
 // files and its profile (Config()), removed afterwards.
 class DesktopTest : public ::testing::TestWithParam<bool> {
 protected:
-    // kind names the folder: moxtii-<kind>-<pid>-<run>.
-    explicit DesktopTest(std::string kind) : kind_(std::move(kind)) {}
+    // kind names the folder: moxt-e2e-<kind>-XXXXXX.
+    explicit DesktopTest(const std::string& kind) : folder_("e2e-" + kind) {}
     void SetUp() override;
     void TearDown() override;
     // Writes a file of the test's own; returns its path.
-    std::string Fixture(const std::string& name, const std::string& bytes);
-    std::string Config() const { return (dir_ / "config").string(); }
+    std::string Fixture(const std::string& name, const std::string& bytes) const { return folder_.Write(name, bytes); }
+    // A folder of the test's own (made when it is not there yet).
+    std::string Folder(const std::string& name) const { return folder_.Folder(name); }
+    std::string Config() const { return Folder("config"); }
+    // SaveScreen, the name telling the desktop: moxtii-e2e-<what>-wm or -nowm.
+    void SaveScreen(const std::string& what) const;
 
+    testsupport::TempFolder folder_;
+    const std::filesystem::path& dir_ = folder_.path();
     testsupport::Xvfb server_;
     Openbox openbox_;
-    std::filesystem::path dir_;
-
-private:
-    std::string kind_;
 };
 
 // The name of a desktop test's case: "Openbox" or "NoWindowManager".

@@ -9,25 +9,18 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
 
 #include "e2e/Desktop.h"
 #include "e2e/ViewerProcess.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 using namespace e2e;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Whether the process catches or ignores a signal, as the kernel says.
 struct Disposition {
@@ -35,7 +28,7 @@ struct Disposition {
     bool ignored = false;
 };
 Disposition DispositionOf(pid_t pid, int signalNumber) {
-    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    std::istringstream status(testsupport::ReadFile("/proc/" + std::to_string(pid) + "/status"));
     Disposition d;
     for (std::string line; std::getline(status, line);) {
         bool caught = line.rfind("SigCgt:", 0) == 0, ignored = line.rfind("SigIgn:", 0) == 0;
@@ -73,9 +66,8 @@ TEST_P(Ending, EndSignalsSaveTheSettingsAndExitZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartCase(c.name);
-        std::filesystem::path config = dir_ / (std::string("signal-config-") + c.name);
-        std::filesystem::create_directories(config);
-        ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
+        const std::filesystem::path config = Folder(std::string("signal-config-") + c.name);
+        ViewerProcess viewer({path}, config.string(), ShowingFile(path));
         ASSERT_TRUE(viewer.Started());
         EXPECT_TRUE(DispositionOf(viewer.pid(), c.signalNumber).caught);
         int plainX = -1;
@@ -93,7 +85,7 @@ TEST_P(Ending, EndSignalsSaveTheSettingsAndExitZero) {
         ASSERT_TRUE(viewer.Signal(c.signalNumber));
         EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by the signal\n"
                                                   << viewer.ErrorOutput();
-        std::string saved = ReadFile(profile);
+        std::string saved = testsupport::ReadFile(profile);
         EXPECT_NE(saved.find("[MOXT ViewerII]"), std::string::npos) << saved;
         EXPECT_NE(saved.find("Lnums = ff"), std::string::npos) << "the line numbers as the session left them\n"
                                                                << saved;
@@ -107,13 +99,12 @@ TEST_P(Ending, EndSignalsSaveTheSettingsAndExitZero) {
 // signals that arrive while the program takes its windows down.
 TEST_P(Ending, ABurstOfEndSignalsStillEndsWithExitZero) {
     std::string path = Fixture("burst.txt", "ended by a burst of signals\n");
-    std::filesystem::path config = dir_ / "burst-config";
-    std::filesystem::create_directories(config);
-    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$");
+    const std::filesystem::path config = Folder("burst-config");
+    ViewerProcess viewer({path}, config.string(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     const pid_t pid = viewer.pid();
     auto ended = [pid] {
-        std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat = testsupport::ReadFile("/proc/" + std::to_string(pid) + "/stat");
         size_t name = stat.rfind(')');
         return name == std::string::npos || stat.compare(name + 2, 1, "Z") == 0;  // gone or a zombie
     };
@@ -126,7 +117,7 @@ TEST_P(Ending, ABurstOfEndSignalsStillEndsWithExitZero) {
     EXPECT_TRUE(ended()) << "waited for the program to end";
     EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "ended by its own close, not by a later signal\n"
                                               << viewer.ErrorOutput();
-    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
 }
 
 // A program started with SIGHUP or SIGINT ignored (nohup, a shell's
@@ -134,11 +125,10 @@ TEST_P(Ending, ABurstOfEndSignalsStillEndsWithExitZero) {
 // logout or a service manager sends, still ends it in order.
 TEST_P(Ending, SignalsInheritedIgnoredStayIgnoredButTerminateStillEnds) {
     std::string path = Fixture("ignored.txt", "started with SIGINT, SIGHUP and SIGTERM ignored\n");
-    std::filesystem::path config = dir_ / "ignored-config";
-    std::filesystem::create_directories(config);
+    const std::filesystem::path config = Folder("ignored-config");
     Launch launch;
     launch.ignoredSignals = {SIGINT, SIGHUP, SIGTERM};
-    ViewerProcess viewer({path}, config.string(), "^MOXTII - " + path + "$", launch);
+    ViewerProcess viewer({path}, config.string(), ShowingFile(path), launch);
     ASSERT_TRUE(viewer.Started());
     for (int ignoredSignal : {SIGINT, SIGHUP}) {
         Disposition d = DispositionOf(viewer.pid(), ignoredSignal);
@@ -147,7 +137,7 @@ TEST_P(Ending, SignalsInheritedIgnoredStayIgnoredButTerminateStillEnds) {
     EXPECT_TRUE(DispositionOf(viewer.pid(), SIGTERM).caught);
     ASSERT_TRUE(viewer.Signal(SIGTERM));
     EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
-    EXPECT_NE(ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(config / "moxtii" / "profile.ini").find("Lnums = 00"), std::string::npos);
 }
 
 // The X server goes away under the program (killed, or the session
@@ -155,7 +145,7 @@ TEST_P(Ending, SignalsInheritedIgnoredStayIgnoredButTerminateStillEnds) {
 TEST_P(Ending, LosingTheDisplayEndsWithOneLineAndExitCodeOne) {
     std::string path = Fixture("lost.txt", "the display goes away\n");
     std::string display = server_.display();
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     server_.Stop();
     EXPECT_EQ(viewer.WaitForExit(kWaitMs), 1) << "neither killed nor aborted\n" << viewer.ErrorOutput();
@@ -172,7 +162,7 @@ TEST_P(Ending, TheWheelMovesThreeLinesOrColumnsANotch) {
         text += line;
     }
     std::string path = Fixture("wheel.txt", text);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     // Where the first row starts: every later top row must start there.
     int x0 = -1, y0 = -1;
@@ -205,8 +195,7 @@ TEST_P(Ending, TheWheelMovesThreeLinesOrColumnsANotch) {
         EXPECT_TRUE(WaitUntil([&] { return topRowIs(step.topRowText); }, kWaitMs))
             << "waited for the top row to read \"" << step.topRowText << "\"";
     }
-    testsupport::SaveScreenPng(
-        (dir_.parent_path() / (std::string("moxtii-e2e-wheel-") + (GetParam() ? "wm" : "nowm") + ".png")).string());
+    SaveScreen("wheel");
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 

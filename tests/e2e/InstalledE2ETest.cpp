@@ -4,16 +4,14 @@
 // shows help from PREFIX/share/moxtii, the installed library.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
 #include "gpi/Gpi.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 namespace fs = std::filesystem;
@@ -21,34 +19,17 @@ using namespace e2e;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Panel 60 is what F1 in the main window shows first. Giving it another
 // title in a library makes the title above the help window's text tell
 // which library it shows.
 bool RetitleF1Panel(const fs::path& library, const std::string& title) {
-    std::string text = ReadFile(library);
+    std::string text = testsupport::ReadFile(library);
     size_t at = text.find("\n.panel 60 ");
     if (at == std::string::npos) return false;
     size_t end = text.find('\n', at + 1);
     text.replace(at, end - at, "\n.panel 60 " + title);
     std::ofstream(library, std::ios::binary | std::ios::trunc) << text;
     return true;
-}
-
-// The help window's title, "" when there is none.
-std::string HelpTitle() {
-    std::string name;
-    auto windows = testsupport::FindWindowsByName("^MOXT II Help");
-    if (windows.empty()) return name;
-    testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    return name;
 }
 
 // A panel's title as the help window draws it above the text: bold, in
@@ -75,11 +56,8 @@ class InstalledViewer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
-        root_ = fs::temp_directory_path() / ("moxtii-installed-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "config");
-        fs::create_directories(root_ / "cwd");
-        prefix_ = root_ / "prefix";
+        folder_.Folder("config");
+        folder_.Folder("cwd");
         std::string output;
         ASSERT_EQ(
             testsupport::RunProgram({"cmake", "--install", MOXTII_BINARY_DIR, "--prefix", prefix_.string()}, &output),
@@ -91,10 +69,7 @@ protected:
         fs::copy_file(MOXTII_BINARY_DIR "/moxtii.hlp", root_ / "cwd/moxtii.hlp");
         ASSERT_TRUE(RetitleF1Panel(root_ / "cwd/moxtii.hlp", "Help menu, current folder"));
     }
-    void TearDown() override {
-        server_.Stop();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { server_.Stop(); }
 
     // The installed program, started in the decoy's folder, with data
     // folders that hold nothing (a moxtii package installed on this machine
@@ -108,21 +83,22 @@ protected:
         return launch;
     }
 
+    testsupport::TempFolder folder_{"installed"};
+    const fs::path& root_ = folder_.path();
+    const fs::path prefix_ = root_ / "prefix";
     testsupport::Xvfb server_;
-    fs::path root_, prefix_;
 };
 
 }  // namespace
 
 TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
-    std::string path = (root_ / "installed.txt").string();
-    std::ofstream(path) << "installed line 1\ninstalled line 2\n";
-    ViewerProcess viewer({path}, (root_ / "config").string(), "^MOXTII - " + path + "$", Installed());
+    std::string path = folder_.Write("installed.txt", "installed line 1\ninstalled line 2\n");
+    ViewerProcess viewer({path}, (root_ / "config").string(), ShowingFile(path), Installed());
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
     EXPECT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("installed line 1"), &x, &y)) << "the file is shown";
     testsupport::PressKeys("F1");
-    ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window is \"" << HelpTitle() << "\"";
+    ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window is \"" << ShownName("^MOXT II Help") << "\"";
     const testsupport::Screenshot shot = SettledScreenshot();
     EXPECT_TRUE(FindPattern(shot, RenderPanelTitle("Help menu, installed"), &x, &y))
         << "F1 shows panel 60 of PREFIX/share/moxtii/moxtii.hlp";
@@ -134,9 +110,8 @@ TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
 
 TEST_F(InstalledViewer, WithoutItsShareFolderHelpIsMissingThoughTheCurrentFolderHasALibrary) {
     fs::remove_all(prefix_ / "share/moxtii");
-    std::string path = (root_ / "nohelp.txt").string();
-    std::ofstream(path) << "no help here\n";
-    ViewerProcess viewer({path}, (root_ / "config").string(), "^MOXTII - " + path + "$", Installed());
+    std::string path = folder_.Write("nohelp.txt", "no help here\n");
+    ViewerProcess viewer({path}, (root_ / "config").string(), ShowingFile(path), Installed());
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     testsupport::PressKeys("F1");
     EXPECT_TRUE(WaitForWindow("^moxtii.hlp$")) << "error 12, with the library's name as its caption";

@@ -28,10 +28,6 @@ std::string N(int v) { return std::to_string(v); }
 class Mouse : public DesktopTest {
 protected:
     Mouse() : DesktopTest("mouse") {}
-    void Save(const std::string& what) {
-        testsupport::SaveScreenPng(
-            (dir_.parent_path() / ("moxtii-e2e-" + what + "-" + (GetParam() ? "wm" : "nowm") + ".png")).string());
-    }
 };
 
 unsigned long MainWindow(const std::string& title) {
@@ -49,7 +45,7 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     std::string text;
     for (int i = 0; i < 50; ++i) text += std::string(5000, static_cast<char>('a' + i % 26)) + "\n";
     std::string path = Fixture("long.txt", text);
-    std::string title = "^MOXTII - " + path + "$";
+    std::string title = ShowingFile(path);
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
     WindowGeometry g;
@@ -65,7 +61,7 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     EXPECT_FALSE(letGo.pixels == before.pixels) << "the thumb did not follow the drag to where it was let go";
     for (int x : {g.x + 40, g.x + g.width / 2, g.x + g.width - 40}) ASSERT_TRUE(testsupport::MoveMouseTo(x, barY));
     testsupport::Screenshot after = SettledScreenshot();
-    Save("thumb");
+    SaveScreen("thumb");
     EXPECT_TRUE(after.pixels == letGo.pixels) << "the view moved with no button held";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
@@ -75,7 +71,7 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
 // corner where it was.
 TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
     std::string path = Fixture("small.txt", "sized by its border\n");
-    std::string title = "^MOXTII - " + path + "$";
+    std::string title = ShowingFile(path);
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
     unsigned long main = MainWindow(title);
@@ -105,7 +101,7 @@ TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
         smallest = b;
         return true;
     })) << "waited for the frame to shrink";
-    Save("sized");
+    SaveScreen("sized");
     EXPECT_GT(smallest.width, 100) << "the smallest size keeps the controls";
     EXPECT_GT(smallest.height, 100);
     EXPECT_EQ(smallest.x, g.x) << "the left edge was not dragged";

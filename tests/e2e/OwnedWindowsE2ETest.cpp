@@ -43,6 +43,18 @@ bool Shown(const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Waits until the window of that name is on top.
+::testing::AssertionResult ComesOnTop(const std::string& name) {
+    if (WaitUntil([&] { return OnTop(name); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for \"" << name << "\" on top; " << Names(StackedNames());
+}
+
+// Waits until no window of that name is shown.
+::testing::AssertionResult Goes(const std::string& name) {
+    if (WaitUntil([&] { return !Shown(name); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for \"" << name << "\" to go; " << Names(StackedNames());
+}
+
 // a is above b in the stacking (both shown).
 bool Above(const std::string& a, const std::string& b) {
     auto names = StackedNames();
@@ -102,22 +114,21 @@ protected:
 TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
     ViewerProcess viewer({}, Config(), "^Moxt II$");
     ASSERT_TRUE(viewer.Started());
-    ASSERT_TRUE(WaitUntil([] { return OnTop("Moxt II"); })) << Names(StackedNames());
+    ASSERT_TRUE(ComesOnTop("Moxt II"));
     unsigned long main = IdOf("Moxt II");
     const std::string missing = (dir_ / "no-such-file.txt").string();
     for (int attempt = 1; attempt <= 20; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         StartCase("attempt " + std::to_string(attempt));
         ChooseFromMenu("alt+f", "o");  // File / Open File
-        ASSERT_TRUE(WaitUntil([] { return OnTop("Open"); })) << "waited for the Open dialog; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop("Open")) << "the Open dialog";
         if (attempt == 1) {
             EXPECT_EQ(TransientFor(IdOf("Open")), main) << "the Open dialog names its owner";
             EXPECT_EQ(WindowType(IdOf("Open")), "_NET_WM_WINDOW_TYPE_DIALOG");
         }
         testsupport::TypeText(missing);
         testsupport::PressKeys("Return");
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(missing); }))
-            << "waited for the error box on top; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(missing)) << "the error box";
         SettledScreenshot();  // the late focus changes of the display are over
         ASSERT_TRUE(OnTop(missing)) << "the box stays on top; " << Names(StackedNames());
         if (attempt == 1) {
@@ -125,12 +136,10 @@ TEST_P(OwnedWindows, TheBoxAfterAFailedOpenFileIsOnTopAndTakesEnterEveryTime) {
             EXPECT_EQ(WindowType(IdOf(missing)), "_NET_WM_WINDOW_TYPE_DIALOG");
             EXPECT_EQ(TransientFor(main), 0u);
             EXPECT_EQ(WindowType(main), "_NET_WM_WINDOW_TYPE_NORMAL");
-            testsupport::SaveScreenPng(
-                (dir_.parent_path() / (std::string("moxtii-e2e-openbox-") + (GetParam() ? "wm" : "nowm") + ".png"))
-                    .string());
+            SaveScreen("openbox");
         }
         testsupport::PressKeys("Return");
-        ASSERT_TRUE(WaitUntil([&] { return !Shown(missing); })) << "Enter closed the box; " << Names(StackedNames());
+        ASSERT_TRUE(Goes(missing)) << "Enter closed the box";
         ASSERT_TRUE(WaitUntil([&] { return !StackedNames().empty() && StackingTopFirst().front().id == main; }))
             << "the main window is on top again; " << Names(StackedNames());
     }
@@ -145,13 +154,12 @@ TEST_P(OwnedWindows, TheBoxForARefusedArgumentAtStartIsOnTopAndTakesEnter) {
         StartCase("attempt " + std::to_string(attempt));
         ViewerProcess viewer({refused}, Config(), "^Moxt II$");
         ASSERT_TRUE(viewer.Started());
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(refused); }))
-            << "waited for the box on top; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(refused)) << "the box";
         SettledScreenshot();
         ASSERT_TRUE(OnTop(refused)) << Names(StackedNames());
         EXPECT_EQ(TransientFor(IdOf(refused)), IdOf("Moxt II"));
         testsupport::PressKeys("Return");
-        ASSERT_TRUE(WaitUntil([&] { return !Shown(refused); })) << "Enter closed the box; " << Names(StackedNames());
+        ASSERT_TRUE(Goes(refused)) << "Enter closed the box";
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
 }
@@ -174,9 +182,9 @@ TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartCase(c.name);
-        ViewerProcess viewer({path}, Config(), "^" + title + "$");
+        ViewerProcess viewer({path}, Config(), ShowingFile(path));
         ASSERT_TRUE(viewer.Started());
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(title));
         unsigned long main = IdOf(title);
         if (c.item) {
             ChooseFromMenu(c.menu, c.item);
@@ -185,14 +193,14 @@ TEST_P(OwnedWindows, DialogsStayAboveTheMainWindowAfterAClickInIt) {
         } else {
             ChooseLastSystemMenuItem(main);
         }
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(c.name); })) << "waited for it on top; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(c.name));
         EXPECT_EQ(TransientFor(IdOf(c.name)), main) << "it names the main window as its owner";
         ClickInMainWindow(main);
         SettledScreenshot();
         EXPECT_TRUE(Above(c.name, title)) << Names(StackedNames());
         if (c.modal) {
             testsupport::PressKeys("Escape");
-            EXPECT_TRUE(WaitUntil([&] { return !Shown(c.name); })) << "Esc closed it; " << Names(StackedNames());
+            EXPECT_TRUE(Goes(c.name)) << "Esc closed it";
         }
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
@@ -219,9 +227,9 @@ TEST_P(OwnedWindows, AltF4OnAnOwnedWindowLeavesTheMainWindowOutOfItsMenuBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartCase(c.name);
-        ViewerProcess viewer({path}, Config(), "^" + title + "$");
+        ViewerProcess viewer({path}, Config(), ShowingFile(path));
         ASSERT_TRUE(viewer.Started());
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(title));
         const int menus = ShownMenus();  // a window manager's own may be among them
         int x1 = 0, y1 = 0;
         ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), RenderDefaultText("line 1"), &x1, &y1); }))
@@ -231,7 +239,7 @@ TEST_P(OwnedWindows, AltF4OnAnOwnedWindowLeavesTheMainWindowOutOfItsMenuBar) {
         } else {
             testsupport::PressKeys(c.keys);
         }
-        ASSERT_TRUE(WaitUntil([&] { return OnTop(c.name); })) << "waited for it on top; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop(c.name));
         // Alt goes up only once the window has gone, as a user's hand does.
         ASSERT_EQ(testsupport::Xdotool({"keydown", "alt"}), 0);
         testsupport::PressKeys("F4");
@@ -255,34 +263,34 @@ TEST_P(OwnedWindows, AltF4OnAnOwnedWindowLeavesTheMainWindowOutOfItsMenuBar) {
 TEST_P(OwnedWindows, AfterItsNotFoundBoxTheSeekDialogIsActiveAndEnterFindsAgain) {
     std::string path = Fixture("seek.txt", "nothing to see here\nreally nothing\n");
     const std::string title = "MOXTII - " + path;
-    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    ASSERT_TRUE(ComesOnTop(title));
     testsupport::PressKeys("alt+s");
-    ASSERT_TRUE(WaitUntil([] { return OnTop("Seek"); })) << Names(StackedNames());
+    ASSERT_TRUE(ComesOnTop("Seek"));
     EXPECT_EQ(WindowType(IdOf("Seek")), "_NET_WM_WINDOW_TYPE_DIALOG");
     testsupport::TypeText("zqxj");
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         testsupport::PressKeys("Return");  // Find
-        ASSERT_TRUE(WaitUntil([] { return OnTop("zqxj"); })) << "waited for message 8; " << Names(StackedNames());
+        ASSERT_TRUE(ComesOnTop("zqxj")) << "message 8";
         testsupport::PressKeys("Return");
-        ASSERT_TRUE(WaitUntil([] { return !Shown("zqxj"); })) << Names(StackedNames());
+        ASSERT_TRUE(Goes("zqxj"));
         SettledScreenshot();
         ASSERT_TRUE(OnTop("Seek")) << "the Seek dialog is active again, above the main window; "
                                    << Names(StackedNames());
     }
     testsupport::PressKeys("Escape");
-    EXPECT_TRUE(WaitUntil([] { return !Shown("Seek"); }));
+    EXPECT_TRUE(Goes("Seek"));
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
 TEST_P(OwnedWindows, TheTitleBarDraggedMovesTheWindowAndADoubleClickMaximizesIt) {
     std::string path = Fixture("title.txt", "drag me\n");
     const std::string title = "MOXTII - " + path;
-    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    ASSERT_TRUE(ComesOnTop(title));
     unsigned long main = IdOf(title);
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
@@ -337,9 +345,9 @@ TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
     ASSERT_TRUE(WaitUntil([] { return !testsupport::FindWindowsByName("^xlogo$").empty(); })) << "waited for xlogo";
     std::string path = Fixture("pulldown.txt", "a pulldown over me\n");
     const std::string title = "MOXTII - " + path;
-    ViewerProcess viewer({path}, Config(), "^" + title + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    ASSERT_TRUE(WaitUntil([&] { return OnTop(title); })) << Names(StackedNames());
+    ASSERT_TRUE(ComesOnTop(title));
     unsigned long main = IdOf(title);
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
@@ -369,9 +377,7 @@ TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
         for (int py = my; py < my + mh; ++py)
             for (int px = mx; px < mx + mw; ++px) differ += open.At(px, py) != closed.At(px, py);
         EXPECT_GT(differ, mw * mh / 20) << "the menu is still drawn at " << mx << "," << my;
-        testsupport::SaveScreenPng(
-            (dir_.parent_path() / (std::string("moxtii-e2e-pulldown-") + (GetParam() ? "wm" : "nowm") + ".png"))
-                .string());
+        SaveScreen("pulldown");
         // The program still takes the keyboard and the mouse.
         testsupport::ClickAt(x + 40, y + h - 60);
     }

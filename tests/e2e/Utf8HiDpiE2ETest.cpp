@@ -3,11 +3,10 @@
 // shown twice as large when the desktop says Xft.dpi: 192.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e/ViewerProcess.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 using namespace e2e;
@@ -16,23 +15,11 @@ namespace {
 
 class ViewerOnItsOwnServer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("moxtii-e2e-utf8dpi-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_ / "config");
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string Fixture(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Config() const { return (dir_ / "config").string(); }
-    static void Save(const std::string& name) {
-        testsupport::SaveScreenPng((std::filesystem::temp_directory_path() / name).string());
-    }
+    std::string Fixture(const std::string& name, const std::string& bytes) { return folder_.Write(name, bytes); }
+    std::string Config() const { return folder_.Folder("config"); }
 
+    testsupport::TempFolder folder_{"e2e-utf8dpi"};
     testsupport::Xvfb server_;
-    std::filesystem::path dir_;
 };
 
 }  // namespace
@@ -43,7 +30,7 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
     const std::string bytes = "M\xC3\xB6ller 1234567\n";
     ASSERT_EQ(bytes.size(), 16u);
     const std::string path = Fixture("moeller.txt", bytes);
-    const std::string title = "^MOXTII - " + path + "$";
+    const std::string title = ShowingFile(path);
     const Pattern line = RenderTerminusDirectly(U"Möller 1234567");
     ASSERT_EQ(line.width, 14 * 8) << "FreeType draws the line from the 8 by 16 strike";
     int x = 0, y = 0;
@@ -60,10 +47,10 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
         SettledScreenshot();
         testsupport::PressKeys("T Tab Tab Home Down Down alt+u");
         SettledScreenshot();
-        Save("moxtii-e2e-utf8-dialog.png");
+        SaveScreen("utf8-dialog");
         testsupport::PressKeys("Return");
         ASSERT_TRUE(WaitForPattern(line, &x, &y)) << "\"Möller\" is six characters of the 8 by 16 font";
-        Save("moxtii-e2e-utf8.png");
+        SaveScreen("utf8");
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
     ViewerProcess again({path}, Config(), title);
@@ -77,7 +64,7 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
     const std::string row = HexRow(0, bytes);
     ASSERT_NE(row.find("4D C3 B6 6C"), std::string::npos) << row;
     EXPECT_TRUE(WaitForPattern(RenderHexText(row), &ax, &ay)) << "hex mode shows \"C3 B6\" and two characters for them";
-    Save("moxtii-e2e-utf8-hex.png");
+    SaveScreen("utf8-hex");
     EXPECT_EQ(again.CloseByMenu(), 0) << again.ErrorOutput();
 }
 
@@ -88,9 +75,9 @@ TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndI
     ASSERT_EQ(testsupport::RunProgram({"xrdb", "-merge", resources}), 0) << "xrdb loads the resource";
     const std::string bytes = "ABCDEFGHIJKLMNOP";
     const std::string path = Fixture("sixteen.txt", bytes);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    auto windows = testsupport::FindWindowsByName("^MOXTII - " + path + "$");
+    auto windows = testsupport::FindWindowsByName(ShowingFile(path));
     ASSERT_EQ(windows.size(), 1u);
     WindowGeometry g;
     ASSERT_TRUE(QueryWindowGeometry(windows[0], &g));
@@ -109,7 +96,7 @@ TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndI
     EXPECT_TRUE(FindPattern(shot, RenderTerminusDirectly(asText, 2), &fx, &fy)) << "as FreeType draws them, scaled";
     EXPECT_GE(x, g.x);
     EXPECT_LT(y, g.y + 2 * 60) << "in the first row of the page";
-    Save("moxtii-e2e-hidpi.png");
+    SaveScreen("hidpi");
 
     // The menu bar: the band between the title bar and the page, found up
     // from the page's top in a column right of the text and of the titles.
@@ -131,7 +118,7 @@ TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndI
     // click at its scaled place opens its menu, where "o" is Open...
     ASSERT_TRUE(testsupport::ClickAt(g.x + 2 * 16, (bandTop + bandBottom) / 2));
     SettledScreenshot();
-    Save("moxtii-e2e-hidpi-menu.png");
+    SaveScreen("hidpi-menu");
     testsupport::PressKeys("o");
     EXPECT_TRUE(WaitForWindow("^Open$")) << "the File menu opened at the click";
     testsupport::PressKeys("Escape");

@@ -6,15 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "api.h"
 #include "e2e/ViewerProcess.h"
 #include "gpi/Gpi.h"
+#include "support/TempFolder.h"
 #include "support/Xvfb.h"
 
 using namespace e2e;
@@ -29,35 +27,35 @@ void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// One X server and one folder for all the cases.
 class ViewerE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server_ = new testsupport::Xvfb();
         started_ = server_->Start(1280, 1024);
-        dir_ = std::filesystem::temp_directory_path() / ("moxtii-e2e-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_ / "config");
+        folder_ = new testsupport::TempFolder("e2e");
     }
     static void TearDownTestSuite() {
         delete server_;
-        std::filesystem::remove_all(dir_);
+        delete folder_;
     }
     void SetUp() override { ASSERT_TRUE(started_) << server_->error(); }
 
     static std::string Fixture(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return folder_->Write(name, bytes);
     }
-    static std::string Config() { return (dir_ / "config").string(); }
+    // A folder for the cases' own (made when it is not there yet).
+    static std::string Folder(const std::string& name) { return folder_->Folder(name); }
+    static std::string Config() { return Folder("config"); }
 
     static testsupport::Xvfb* server_;
     static bool started_;
-    static std::filesystem::path dir_;
+    static testsupport::TempFolder* folder_;
 };
 
 testsupport::Xvfb* ViewerE2E::server_ = nullptr;
 bool ViewerE2E::started_ = false;
-std::filesystem::path ViewerE2E::dir_;
+testsupport::TempFolder* ViewerE2E::folder_ = nullptr;
 
 }  // namespace
 
@@ -65,10 +63,10 @@ TEST_F(ViewerE2E, AHexFileShowsItsRowOnTheEightPixelGridBlackOnWhite) {
     std::string bytes("ABCDEFGHIJKLMN\x7F", 15);
     bytes += '\0';
     std::string path = Fixture("sixteen.bin", bytes);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     testsupport::Screenshot shot = SettledScreenshot();
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-hex.png").string());
+    SaveScreen("hex");
     int x = 0, y = 0;
     Pattern row = RenderHexText(HexRow(0, bytes));
     ASSERT_EQ(row.width, 85 * 8) << "every byte of the row is 8 pixels wide";
@@ -101,7 +99,7 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     Pause(300);
     testsupport::TypeText(path);
     testsupport::PressKeys("Return");
-    ASSERT_TRUE(WaitForWindow("^MOXTII - " + path + "$")) << "the title names the file";
+    ASSERT_TRUE(WaitForWindow(ShowingFile(path))) << "the title names the file";
     testsupport::PressKeys("Next");
     Pause(300);
     testsupport::Screenshot text1 = SettledScreenshot();
@@ -117,7 +115,7 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     ASSERT_GT(topRow, 0) << "page down moved the view";
     testsupport::PressKeys("alt+x");
     testsupport::Screenshot hex = SettledScreenshot();
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-modes.png").string());
+    SaveScreen("modes");
     EXPECT_TRUE(FindPattern(hex, RenderHexText(HexRow(topRow * 16, text.substr(topRow * 16, 16))), &x, &y))
         << "hex mode keeps the place: the same row is at the top";
     EXPECT_LT(y, bestY + 20);
@@ -139,7 +137,7 @@ TEST_F(ViewerE2E, TwentyDownKeysInAFileOfCarriageReturnsBringLineFortyOnScreen) 
     std::string text;
     for (int n = 1; n <= 300; ++n) text += lineText(n) + "\r";
     std::string path = Fixture("returns.txt", text);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     SettledScreenshot();
     // One key at a time: a key that comes while a repaint is pending is
@@ -163,7 +161,7 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     text += "here is the needle we look for\n";
     for (int i = 0; i < 50; ++i) text += "more filler text " + std::to_string(i) + "\n";
     std::string path = Fixture("needle.txt", text);
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+s");
     ASSERT_TRUE(WaitForWindow("^Seek$"));
@@ -171,7 +169,7 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     testsupport::TypeText("needle");
     testsupport::PressKeys("Return");
     testsupport::Screenshot shot = SettledScreenshot();
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-seek.png").string());
+    SaveScreen("seek");
     int x, y, fx, fy;
     ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y))
         << "the view moved to the hit";
@@ -184,9 +182,8 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
 
 TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     std::string path = Fixture("font.txt", "The quick brown fox jumps over the lazy dog\nsecond line\n");
-    std::string config = (dir_ / "font-config").string();
-    std::filesystem::create_directories(config);
-    std::string title = "^MOXTII - " + path + "$";
+    std::string config = Folder("font-config");
+    std::string title = ShowingFile(path);
     int x = 0, y = 0;
     {
         ViewerProcess viewer({path}, config, title);
@@ -209,7 +206,7 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     ViewerProcess again({path}, config, title);
     ASSERT_TRUE(again.Started());
     testsupport::Screenshot shot = SettledScreenshot();
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-font.png").string());
+    SaveScreen("font");
     int fx, fy;
     EXPECT_FALSE(FindPattern(shot, RenderDefaultText("The quick brown fox jumps over the lazy dog"), &fx, &fy));
     // A bitmap font: the first row's text is pure black on white, no grey edges.
@@ -227,20 +224,9 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     EXPECT_EQ(again.CloseByMenu(), 0) << again.ErrorOutput();
 }
 
-namespace {
-std::string HelpTitle() {
-    std::string name;
-    auto windows = testsupport::FindWindowsByName("^MOXT II Help");
-    if (windows.empty()) return name;
-    testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    return name;
-}
-}  // namespace
-
 TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     std::string path = Fixture("help.txt", "help me\n");
-    ViewerProcess viewer({path}, Config(), "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+h");
     Pause(300);
@@ -252,7 +238,7 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     Pause(500);
     const std::vector<uint32_t> entry = SettledScreenshot().pixels;
     EXPECT_NE(entry, index) << "the index entry opened its panel";
-    EXPECT_EQ(HelpTitle(), "MOXT II Help") << "whatever the window shows";
+    EXPECT_EQ(ShownName("^MOXT II Help"), "MOXT II Help") << "whatever the window shows";
     testsupport::PressKeys("Tab");  // marks the panel's first link
     Pause(300);
     const std::vector<uint32_t> marked = SettledScreenshot().pixels;
@@ -260,8 +246,8 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     Pause(500);
     const std::vector<uint32_t> linked = SettledScreenshot().pixels;
     EXPECT_NE(linked, marked) << "the link led to another panel";
-    EXPECT_EQ(HelpTitle(), "MOXT II Help");
-    testsupport::SaveScreenPng((dir_.parent_path() / "moxtii-e2e-help.png").string());
+    EXPECT_EQ(ShownName("^MOXT II Help"), "MOXT II Help");
+    SaveScreen("help");
     testsupport::PressKeys("Escape");
     Pause(300);
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
@@ -282,9 +268,8 @@ TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "profile line " + std::to_string(i) + "\n";
     std::string path = Fixture("profile.txt", text);
-    std::string config = (dir_ / "shared-config").string();
-    std::filesystem::create_directories(config);
-    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    std::string config = Folder("shared-config");
+    ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     int x = 0, y = 0;
     ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("profile line 0"), &x, &y));
@@ -354,14 +339,13 @@ class HostileFont : public ViewerE2E, public ::testing::WithParamInterface<Hosti
 TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) {
     const HostileFontCase& c = GetParam();
     std::string path = Fixture("hostile-font.txt", "MMMM\nWWWW\n");
-    std::string config = (dir_ / (std::string("hostile-config-") + c.name)).string();
-    std::filesystem::create_directories(config);
+    std::string config = Folder(std::string("hostile-config-") + c.name);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry(c.face, c.height);
     ASSERT_TRUE(
         PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
     unsetenv("XDG_CONFIG_HOME");
-    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
@@ -380,9 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheViewerCloses) {
     std::string path = Fixture("hostile-running.txt", "MMMM\nWWWW\n");
-    std::string config = (dir_ / "hostile-config-running").string();
-    std::filesystem::create_directories(config);
-    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    std::string config = Folder("hostile-config-running");
+    ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
     ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
@@ -401,20 +384,6 @@ TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheV
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
 }
-
-namespace {
-
-// Polls until the condition holds; false after the timeout.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -438,8 +407,7 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
     std::string text;
     for (int i = 0; i < c.lines; ++i) text += "line " + std::to_string(i) + " gjpqy |||| the quick brown fox\n";
     std::string path = Fixture(std::string("switch-") + c.name + ".txt", text);
-    std::string config = (dir_ / (std::string("switch-config-") + c.name)).string();
-    std::filesystem::create_directories(config);
+    std::string config = Folder(std::string("switch-config-") + c.name);
     if (c.face) {
         FATTRS font{};
         font.usRecordLength = sizeof(FATTRS);
@@ -459,7 +427,7 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", &font, sizeof font));
     }
-    ViewerProcess viewer({path}, config, "^MOXTII - " + path + "$");
+    ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     // The start's screen once it no longer changes, however slow the first
     // paint (a sanitizer build).
@@ -469,8 +437,7 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return SettledScreenshot().pixels == start.pixels;
     })) << "waited for the first page to stay";
-    testsupport::SaveScreenPng(
-        (dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-start.png")).string());
+    SaveScreen(std::string("switch-") + c.name + "-start");
     testsupport::PressKeys("alt+x");
     int x, y;
     const Pattern hexRow = RenderHexText(HexRow(0, text.substr(0, 16)));
@@ -479,8 +446,7 @@ TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
     testsupport::PressKeys("alt+a");
     testsupport::Screenshot back;
     WaitUntil([&] { return (back = SettledScreenshot()).pixels == start.pixels; });
-    testsupport::SaveScreenPng(
-        (dir_.parent_path() / (std::string("moxtii-e2e-switch-") + c.name + "-back.png")).string());
+    SaveScreen(std::string("switch-") + c.name + "-back");
     ASSERT_EQ(back.pixels.size(), start.pixels.size());
     int differing = 0, firstX = -1, firstY = -1;
     for (size_t i = 0; i < back.pixels.size(); ++i)

@@ -13,15 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "api.h"
 #include "gpi/Gpi.h"
+#include "support/TempFolder.h"
+#include "support/Watchdog.h"
 
 extern char** environ;
 
@@ -178,12 +182,36 @@ int ViewerProcess::CloseByMenu(int timeoutMs) {
 
 int ViewerProcess::runs_ = 0;
 
-std::string ViewerProcess::ErrorOutput() const {
-    std::ifstream in(errorLog_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
 }
+
+void StartCase(const std::string& what) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    testsupport::ArmWatchdog("test " + std::string(test->test_suite_name()) + "." + test->name() + ", case " + what);
+}
+
+std::string ShowingFile(const std::string& path) { return "^MOXTII - " + path + "$"; }
+
+std::string ShownName(const std::string& pattern) {
+    std::string name;
+    auto windows = testsupport::FindWindowsByName(pattern);
+    if (windows.empty()) return name;
+    testsupport::Xdotool({"getwindowname", std::to_string(windows.front())}, &name);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+
+void SaveScreen(const std::string& what) {
+    testsupport::SaveScreenPng((std::filesystem::temp_directory_path() / ("moxtii-e2e-" + what + ".png")).string());
+}
+
+std::string ViewerProcess::ErrorOutput() const { return testsupport::ReadFile(errorLog_); }
 
 Pattern RenderHexText(const std::string& text) {
     FATTRS hex{};

@@ -5,12 +5,30 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/Xvfb.h"
 
 namespace e2e {
+
+// How long an end-to-end test waits for what it expects; sanitizer builds
+// run the program several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kWaitMs = 40000;
+#else
+constexpr int kWaitMs = 10000;
+#endif
+
+// Polls the condition until it holds; false after the timeout.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs);
+
+// Gives one case of a test that runs several in turn (a launch of the
+// program, an attempt) the watchdog's whole limit, under the case's name.
+// Without it a test of several launches could outlast the limit on a
+// loaded machine while nothing hangs.
+void StartCase(const std::string& what);
 
 // How the program is started, when not as build/moxtii from the test's
 // current folder and environment.
@@ -79,6 +97,16 @@ std::string HexRow(unsigned offset, const std::string& bytes);
 // Where the pattern stands in the screenshot (X coordinates of its top-left
 // corner), or false.
 bool FindPattern(const testsupport::Screenshot& shot, const Pattern& pattern, int* x, int* yFromTop);
+
+// The pattern of the main window's name while it shows the file:
+// "^MOXTII - PATH$".
+std::string ShowingFile(const std::string& path);
+
+// The name of the first window whose name matches pattern, "" when none does.
+std::string ShownName(const std::string& pattern);
+
+// Saves the screen as TMPDIR/moxtii-e2e-<what>.png, for a look after a run.
+void SaveScreen(const std::string& what);
 
 // Waits until a window with a name matching pattern exists.
 bool WaitForWindow(const std::string& pattern, int timeoutMs = 10000);
