@@ -10,7 +10,8 @@
 #   check-install.sh package BUILD  cpack -G DEB: dpkg-deb -I lists the
 #                                   libraries' and the fonts' packages, dpkg -x
 #                                   gives the same tree as cmake --install
-#                                   --strip, and lintian finds no error and no
+#                                   --strip, no file names the build's
+#                                   folders, and lintian finds no error and no
 #                                   warning
 # Exits 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
@@ -26,8 +27,9 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 
 # Every file and folder under a root, with its kind and, for files, mode.
-# The version of the build's project, from its cache.
-project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt"; }
+# A value of the build's cache: the project's version, its source folder.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+project_version() { cached CMAKE_PROJECT_VERSION; }
 
 listing() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'd %p\n' \) -o \( -type f -printf 'f %m %p\n' \) -o -printf '? %p\n' | sort); }
 
@@ -120,6 +122,19 @@ package)
     fail "the package's tree differs from the install's"
   fi
   diff -r "$prefix" "$work/extracted/usr" || fail "the package's files differ from the install's"
+  # Nothing in the package names the folders it was built from (the
+  # sanitizers write source paths into their reports, so a sanitized
+  # build's program is left out).
+  sanitized="$(cached MOXTII_SANITIZE)"
+  for folder in "$(cached moxtii_SOURCE_DIR)" "$build"; do
+    while IFS= read -r file; do
+      [ -n "$sanitized" ] && [ "$file" = "$work/extracted/usr/bin/moxtii" ] && continue
+      case "$file" in
+      *.gz) ! zcat "$file" | grep -qaF "$folder" ;;
+      *) ! grep -qaF "$folder" "$file" ;;
+      esac || fail "$file names the build's folder $folder"
+    done < <(find "$work/extracted" -type f)
+  done
   # lintian's errors and warnings fail the check, its informational tags
   # do not. Accepted, and only while the maintainer is the build's default
   # placeholder (MOXTII_PACKAGE_CONTACT): bogus-mail-host and
