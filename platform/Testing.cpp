@@ -192,6 +192,23 @@ ULONG WindowPixels::At(LONG x, LONG y) const {
     return screen_[static_cast<size_t>(screenHeight_ - 1 - sy) * screenWidth_ + sx] & 0xFFFFFF;
 }
 
+LONG DisplayPointer() {
+    display::HeadlessBackend* h = Headless();
+    if (!h) return 0;
+    switch (h->Pointer()) {
+    case display::PointerShape::Arrow: return SPTR_ARROW;
+    case display::PointerShape::Text: return SPTR_TEXT;
+    case display::PointerShape::Wait: return SPTR_WAIT;
+    case display::PointerShape::Size: return SPTR_SIZE;
+    case display::PointerShape::Move: return SPTR_MOVE;
+    case display::PointerShape::SizeNWSE: return SPTR_SIZENWSE;
+    case display::PointerShape::SizeNESW: return SPTR_SIZENESW;
+    case display::PointerShape::SizeWE: return SPTR_SIZEWE;
+    case display::PointerShape::SizeNS: return SPTR_SIZENS;
+    }
+    return 0;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> out;
     for (HWND h : win::Children(HWND_DESKTOP))
@@ -226,6 +243,9 @@ void ObserveMessages(void (*observer)(const ObservedMessage& message)) {
     win::SetMessageObserver(observer ? &ForwardObserved : nullptr);
 }
 
-void ResetLayer() { win::ResetForTests(); }
+void ResetLayer() {
+    win::ResetForTests();
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+}
 
 }  // namespace layer_testing

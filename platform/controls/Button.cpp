@@ -197,7 +197,7 @@ MRESULT Button::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
         if (tracking_) SetHilite(Inside(mp1));
-        return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP:
         if (tracking_) {
             tracking_ = false;

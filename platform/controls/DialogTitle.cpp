@@ -60,7 +60,7 @@ MRESULT DialogTitle::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
             POINTL now = ScreenPoint(hwnd_, mp1);
             WinSetWindowPos(frame, 0, frameAt_.x + now.x - grab_.x, frameAt_.y + now.y - grab_.y, 0, 0, SWP_MOVE);
         }
-        return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP:
         if (dragging_) {
             dragging_ = false;

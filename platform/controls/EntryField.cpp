@@ -270,6 +270,8 @@ MRESULT EntryField::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (x >= TextArea().xRight) index = std::min<LONG>(cursor_ + 1, static_cast<LONG>(text_.size()));
             if (index != cursor_) MoveCursor(index, true);
         }
+        // Text is typed here: the I-beam, as desktops show over text fields.
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_TEXT, FALSE));
         return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
         if (dragging_) {

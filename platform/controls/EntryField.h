@@ -15,7 +15,8 @@
 // through the desktop's clipboard (which holds UTF-8). Enter, Tab, Esc,
 // Up and Down are not the field's: they go on to the dialog.
 // Mouse: a click places the cursor (Shift+click extends the selection), a
-// drag selects, a double click selects everything.
+// drag selects, a double click selects everything; the pointer over the
+// field (and while a selection is dragged) is the I-beam, SPTR_TEXT.
 // Styles: ES_MARGIN draws a sunken border in the outer kEntryMargin pixels
 // (the dialog manager adds them around the template's rectangle),
 // ES_READONLY refuses edits, ES_AUTOSCROLL is always in effect.

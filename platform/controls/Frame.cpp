@@ -177,22 +177,36 @@ struct SizeDrag {
 };
 thread_local SizeDrag sizing;
 
-// The edges under a point of the frame (window coordinates): the border's
-// width from an edge, and along a border within a title's height of a
-// corner counts as that corner. False off the border.
+// The edges under a point of the frame (window coordinates), as the
+// layer's hit test has them (the window manager is handed the same): the
+// border's width from an edge, and along a border within a title's height
+// of a corner counts as that corner. False off the border.
 bool EdgesAt(HWND frame, LONG x, LONG y, SizeDrag& d) {
-    ULONG style = WinQueryWindowULong(frame, QWL_STYLE);
-    if (!(style & FS_SIZEBORDER) || (style & (WS_MAXIMIZED | WS_MINIMIZED))) return false;
+    using display::HitArea;
     RECTL r;
     WinQueryWindowRect(frame, &r);
-    LONG b = BorderWidth(style), reach = b + SysValue(SV_CYTITLEBAR);
-    bool onLeft = x < b, onRight = x >= r.xRight - b, onBottom = y < b, onTop = y >= r.yTop - b;
-    if (!onLeft && !onRight && !onBottom && !onTop) return false;
-    bool horizontal = onBottom || onTop, vertical = onLeft || onRight;
-    d.left = onLeft || (horizontal && x < reach);
-    d.right = !d.left && (onRight || (horizontal && x >= r.xRight - reach));
-    d.bottom = onBottom || (vertical && y < reach);
-    d.top = !d.bottom && (onTop || (vertical && y >= r.yTop - reach));
+    HitArea area = win::SizeBorderArea(WinQueryWindowULong(frame, QWL_STYLE), r.xRight, r.yTop, x, y);
+    d.left = area == HitArea::Left || area == HitArea::TopLeft || area == HitArea::BottomLeft;
+    d.right = area == HitArea::Right || area == HitArea::TopRight || area == HitArea::BottomRight;
+    d.bottom = area == HitArea::Bottom || area == HitArea::BottomLeft || area == HitArea::BottomRight;
+    d.top = area == HitArea::Top || area == HitArea::TopLeft || area == HitArea::TopRight;
+    return d.left || d.right || d.bottom || d.top;
+}
+
+// The size pointer of the edges dragged, or under the pointer.
+void ShowSizePointer(const SizeDrag& d) {
+    LONG id = (d.left || d.right) && (d.top || d.bottom) ? ((d.left == d.top) ? SPTR_SIZENWSE : SPTR_SIZENESW)
+              : (d.left || d.right)                      ? SPTR_SIZEWE
+                                                         : SPTR_SIZENS;
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, id, FALSE));
+}
+
+// A motion over the frame itself: the size border shows its size pointer,
+// the rest the arrow (default processing).
+bool PointerAt(HWND frame, MPARAM mp1) {
+    SizeDrag d;
+    if (!EdgesAt(frame, static_cast<SHORT>(SHORT1FROMMP(mp1)), static_cast<SHORT>(SHORT2FROMMP(mp1)), d)) return false;
+    ShowSizePointer(d);
     return true;
 }
 
@@ -462,8 +476,12 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
         StartSizing(frame, mp1);
         return MRFROMLONG(TRUE);
     case WM_MOUSEMOVE:
-        if (sizing.frame != frame) break;
+        if (sizing.frame != frame) {
+            if (PointerAt(frame, mp1)) return MRFROMLONG(TRUE);
+            break;
+        }
         FollowSizing(frame, *s);
+        ShowSizePointer(sizing);
         return MRFROMLONG(TRUE);
     case WM_BUTTON1UP:
         if (sizing.frame != frame) break;

@@ -8,8 +8,8 @@
 // resource resourceId), the scroll bars (FID_VERTSCROLL at the right,
 // FID_HORZSCROLL at the bottom) and the client (FID_CLIENT). The border
 // follows FS_SIZEBORDER (4 pixels, resizable: the layer's hit test reads the
-// style), FS_DLGBORDER (3) or FS_BORDER (1); FCF_SIZEBORDER, FCF_DLGBORDER and
-// FCF_BORDER set them. The frame lays its controls out whenever its size
+// style, win::SizeBorderArea), FS_DLGBORDER (3) or FS_BORDER (1);
+// FCF_SIZEBORDER, FCF_DLGBORDER and FCF_BORDER set them. The frame lays its controls out whenever its size
 // changes; the client gets WM_SIZE then.
 //
 // What the frame does with messages:
@@ -29,6 +29,11 @@
 //                               client, three per notch, with FID_VERTSCROLL;
 //                               with Shift, and WM_MOUSEHWHEEL: WM_HSCROLL
 //                               SB_LINELEFT / SB_LINERIGHT with FID_HORZSCROLL
+//   WM_MOUSEMOVE                over the size border, and while it is
+//                               dragged, shows the size pointer of the edge
+//                               or corner (SPTR_SIZEWE, SPTR_SIZENS,
+//                               SPTR_SIZENWSE, SPTR_SIZENESW); elsewhere the
+//                               arrow
 //   WM_ACTIVATE                 repaints the title bar (SYSCLR_ACTIVETITLE or
 //                               SYSCLR_INACTIVETITLE); active, it gives the
 //                               focus to the client

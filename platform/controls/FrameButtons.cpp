@@ -123,7 +123,7 @@ MRESULT ButtonsProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                 WinInvalidateRect(hwnd, nullptr, FALSE);
             }
         }
-        return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP: {
         Button b = s->pressed;
         bool inside = b != Button::None && At(hwnd, mp1) == b;

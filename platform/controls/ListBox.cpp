@@ -315,7 +315,7 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
             Select(index);
             MakeVisible(index);
         }
-        return MRFROMLONG(TRUE);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP:
         if (tracking_) {
             tracking_ = false;

@@ -303,6 +303,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON3DOWN:
     case WM_BUTTON1UP:
     case WM_MOUSEMOVE:
+        if (msg == WM_MOUSEMOVE) WinDefWindowProc(hwnd, msg, mp1, mp2);    // shows the arrow
         if (!m.bar) return MRFROMLONG(TRUE);                               // pulldowns are the root's while open
         if (msg == WM_BUTTON1DOWN) WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the frame
         if (m.menuMode)

@@ -272,7 +272,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // The second press of a quick double click scrolls like the first.
         ButtonDown(hwnd, *s, mp1);
         return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE: MouseMove(hwnd, *s, mp1); return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: MouseMove(hwnd, *s, mp1); return WinDefWindowProc(hwnd, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP:
         // The thumb ends where it is let go, even when no motion came first.
         if (s->pressed == Part::Thumb) MouseMove(hwnd, *s, mp1);

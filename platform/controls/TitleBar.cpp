@@ -69,7 +69,7 @@ MRESULT TitleBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinDefWindowProc(hwnd, msg, mp1, mp2);  // activates the frame
         StartDrag(hwnd);
         return MRFROMLONG(TRUE);
-    case WM_MOUSEMOVE: FollowDrag(hwnd); return MRFROMLONG(TRUE);
+    case WM_MOUSEMOVE: FollowDrag(hwnd); return WinDefWindowProc(hwnd, msg, mp1, mp2);  // the arrow
     case WM_BUTTON1UP: EndDrag(hwnd); return MRFROMLONG(TRUE);
     case WM_DESTROY:
         if (drag.bar == hwnd) drag.bar = 0;

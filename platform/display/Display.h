@@ -40,6 +40,9 @@ namespace display {
 // resize handling (the layer draws the frames itself).
 enum class HitArea { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
+// The desktop's shapes of the mouse pointer.
+enum class PointerShape { Arrow, Text, Wait, Size, Move, SizeNWSE, SizeNESW, SizeWE, SizeNS };
+
 class InputSink {
 public:
     virtual ~InputSink() = default;
@@ -106,6 +109,8 @@ public:
     // without a window manager is stacked this way; with one, the owners
     // given by SetNativeOwner keep each window above its owner.
     virtual void StackNativeWindows(const std::vector<ULONG>& topFirst) { (void)topFirst; }
+    // The pointer's shape over every native window of the program.
+    virtual void SetPointerShape(PointerShape shape) { (void)shape; }
 };
 
 // Opens the backend chosen for this process: headless when a test asked

@@ -14,6 +14,8 @@ namespace win {
 
 namespace {
 
+void SetPointerLocked(LONG id);
+
 // The deepest shown window under a screen point.
 Window* WindowAtLocked(LONG x, LONG y, LONG* wx, LONG* wy) {
     const std::vector<Window*>* list = &State().topLevels;
@@ -129,18 +131,9 @@ public:
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
         if (!w || !IsEnabledLocked(w)) return display::HitArea::Client;
-        if (w->cls->name == "#1" && (w->style & FS_SIZEBORDER) && !(w->style & WS_MAXIMIZED)) {
-            LONG b = 6;
-            bool l = x < b, r = x >= w->cx - b, bo = y < b, t = y >= w->cy - b;
-            if (t && l) return display::HitArea::TopLeft;
-            if (t && r) return display::HitArea::TopRight;
-            if (bo && l) return display::HitArea::BottomLeft;
-            if (bo && r) return display::HitArea::BottomRight;
-            if (l) return display::HitArea::Left;
-            if (r) return display::HitArea::Right;
-            if (t) return display::HitArea::Top;
-            if (bo) return display::HitArea::Bottom;
-        }
+        // The window manager sizes a frame from the very areas the frame
+        // sizes itself from without one, and that the pointer shows.
+        if (w->cls->name == "#1") return SizeBorderArea(w->style, w->cx, w->cy, x, y);
         // The title bar moves the window itself (and hears double clicks),
         // with a window manager or without.
         return display::HitArea::Client;
@@ -224,6 +217,9 @@ private:
             w = WindowAtLocked(x, y, &wx, &wy);
         }
         if (!w) return 0;
+        // A window that a modal one disables hears no motion: it shows the
+        // arrow, whatever showed last.
+        if (msg == WM_MOUSEMOVE && !IsEnabledLocked(w) && !s.capture) SetPointerLocked(SPTR_ARROW);
         if (!IsEnabledLocked(w) && !s.capture) {
             // A press on a window that a modal dialog or box disables
             // activates that dialog or box.
@@ -284,6 +280,35 @@ private:
     POINTL lastPoint_{0, 0};
 };
 
+// ---- The pointer's shape ------------------------------------------------------
+// System pointer handles: a base no window handle or icon uses, and the id.
+constexpr HPOINTER kSysPointerBase = 0x53500000;
+
+display::PointerShape ShapeOf(LONG id) {
+    switch (id) {
+    case SPTR_TEXT: return display::PointerShape::Text;
+    case SPTR_WAIT: return display::PointerShape::Wait;
+    case SPTR_SIZE: return display::PointerShape::Size;
+    case SPTR_MOVE: return display::PointerShape::Move;
+    case SPTR_SIZENWSE: return display::PointerShape::SizeNWSE;
+    case SPTR_SIZENESW: return display::PointerShape::SizeNESW;
+    case SPTR_SIZEWE: return display::PointerShape::SizeWE;
+    case SPTR_SIZENS: return display::PointerShape::SizeNS;
+    default: return display::PointerShape::Arrow;
+    }
+}
+
+bool IsSysPointerId(LONG id) { return id >= SPTR_ARROW && id <= SPTR_SIZENS; }
+
+LONG pointerShown = SPTR_ARROW;  // the SPTR_* id shown now; guarded by the layer lock
+
+// Tells the display only of a change: every motion sets the pointer.
+void SetPointerLocked(LONG id) {
+    if (id == pointerShown) return;
+    pointerShown = id;
+    if (display::Backend* b = Backend()) b->SetPointerShape(ShapeOf(id));
+}
+
 // Never destroyed: the display's thread may still deliver input while the
 // process's static objects go away at its end.
 Router& TheRouter() {
@@ -308,6 +333,23 @@ void SetClipboardText(const std::string& utf8) {
 }
 
 std::string GetClipboardText() { return backend ? backend->GetClipboardText() : std::string(); }
+
+display::HitArea SizeBorderArea(ULONG style, LONG cx, LONG cy, LONG x, LONG y) {
+    using display::HitArea;
+    if (!(style & FS_SIZEBORDER) || (style & (WS_MAXIMIZED | WS_MINIMIZED))) return HitArea::Client;
+    LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    LONG reach = b + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    bool onLeft = x < b, onRight = x >= cx - b, onBottom = y < b, onTop = y >= cy - b;
+    if (!onLeft && !onRight && !onBottom && !onTop) return HitArea::Client;
+    bool horizontal = onBottom || onTop, vertical = onLeft || onRight;
+    bool left = onLeft || (horizontal && x < reach);
+    bool right = !left && (onRight || (horizontal && x >= cx - reach));
+    bool bottom = onBottom || (vertical && y < reach);
+    bool top = !bottom && (onTop || (vertical && y >= cy - reach));
+    if (top) return left ? HitArea::TopLeft : right ? HitArea::TopRight : HitArea::Top;
+    if (bottom) return left ? HitArea::BottomLeft : right ? HitArea::BottomRight : HitArea::Bottom;
+    return left ? HitArea::Left : HitArea::Right;
+}
 
 void SetFocusInternal(HWND hwnd) { WinSetFocus(HWND_DESKTOP, hwnd); }
 
@@ -463,4 +505,28 @@ BOOL WinQueryPointerPos(HWND, POINTL* point) {
     std::lock_guard<std::mutex> g(LayerLock());
     *point = TheRouter().pointer_;
     return TRUE;
+}
+
+HPOINTER WinQuerySysPointer(HWND, LONG id, BOOL) {
+    if (!IsSysPointerId(id)) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return 0;
+    }
+    return kSysPointerBase + static_cast<HPOINTER>(id);
+}
+
+BOOL WinSetPointer(HWND, HPOINTER pointer) {
+    LONG id = pointer >= kSysPointerBase ? static_cast<LONG>(pointer - kSysPointerBase) : 0;
+    if (!IsSysPointerId(id)) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> g(LayerLock());
+    SetPointerLocked(id);
+    return TRUE;
+}
+
+HPOINTER WinQueryPointer(HWND) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    return kSysPointerBase + static_cast<HPOINTER>(pointerShown);
 }

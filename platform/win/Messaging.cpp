@@ -510,6 +510,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN: return DefaultMouse(hwnd, msg, mp1, mp2);
+    case WM_MOUSEMOVE:
+        // The window under the pointer shows the arrow unless it says otherwise.
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+        return MRFROMLONG(TRUE);
     case WM_ERASEBACKGROUND: return 0;
     case WM_PRESPARAMCHANGED:
         // A window without its own handling is drawn anew in the new colours or font.

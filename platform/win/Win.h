@@ -68,6 +68,15 @@ LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer);
 // activation goes back when that window closes. 0 when none.
 HWND ActiveBefore(HWND topLevel);
 
+// What of a frame's size border lies under a point (window coordinates)
+// of a frame with this style and size: the border is SV_CXSIZEBORDER wide,
+// and along it, within a title bar's height of a corner, counts as that
+// corner. Client off the border, without FS_SIZEBORDER, and while
+// maximized or minimized. The frame sizes itself from these areas, the
+// display's window manager is handed the same ones, and the pointer shows
+// them.
+display::HitArea SizeBorderArea(ULONG style, LONG cx, LONG cy, LONG x, LONG y);
+
 // The window's class name and the stored text.
 std::string ClassName(HWND hwnd);
 std::string WindowText(HWND hwnd);

@@ -261,4 +261,53 @@ TEST_F(EntryFieldTest, LongTextScrollsToKeepTheCursorInView) {
     EXPECT_GT(inkIn(4, swp.cx / 4), 0);
 }
 
+// Over an entry field the pointer is the I-beam, as over any text a user
+// types into; over the other controls, the dialog and a window that a modal
+// one disables, the arrow. A selection dragged out of the field keeps the
+// I-beam until the release.
+TEST_F(EntryFieldTest, ThePointerIsTheIBeamOverTheFieldAndTheArrowElsewhere) {
+    struct Case {
+        const char* over;
+        POINTL at;
+    };
+    POINTL dialogCorner{0, 0};
+    WinMapWindowPoints(dialog_, HWND_DESKTOP, &dialogCorner, 1);
+    const Case arrows[] = {
+        {"a push button", CentreOf(Item(ID_ONE))},
+        {"the list box", CentreOf(Item(ID_LIST))},
+        {"a check box", CentreOf(Item(ID_CHECK))},
+        {"the dialog between its controls", {dialogCorner.x + 6, dialogCorner.y + 6}},
+        {"the dialog's title", CentreOf(WinWindowFromID(dialog_, FID_TITLEBAR))},
+        {"the owner", CentreOf(owner_)},
+    };
+    const POINTL field = CentreOf(Item(ID_ENTRY));
+    auto moveTo = [](POINTL p) {
+        layer_testing::InjectMouseMove(p.x, p.y);
+        WaitIdle();
+    };
+    for (bool ownerDisabled : {false, true}) {
+        Ui([&] { WinEnableWindow(owner_, ownerDisabled ? FALSE : TRUE); });
+        WaitIdle();
+        for (const Case& c : arrows) {
+            SCOPED_TRACE(std::string(c.over) + (ownerDisabled ? ", the owner disabled" : ""));
+            moveTo(field);
+            EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_TEXT);
+            moveTo(c.at);
+            EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW);
+        }
+    }
+    Ui([&] { WinEnableWindow(owner_, TRUE); });
+    SetText("dragged out", 0, 0);
+    moveTo(field);
+    layer_testing::InjectMouseButton(1, true, field.x, field.y);
+    WaitIdle();
+    POINTL button = CentreOf(Item(ID_ONE));
+    moveTo(button);
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_TEXT) << "while the selection is dragged";
+    layer_testing::InjectMouseButton(1, false, button.x, button.y);
+    WaitIdle();
+    moveTo(POINTL{button.x + 1, button.y});
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW) << "after the release";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "FrameFixture.h"
 #include "controls/Frame.h"
+#include "display/headless/HeadlessBackend.h"
 
 namespace frame_test {
 namespace {
@@ -560,6 +561,101 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
         layer_testing::WaitIdle();
         EXPECT_EQ(edges(PosRect(frame)), edges(c.expected));
     }
+}
+
+// The pointer says what a press would do: over the size border the size
+// pointer of the edge or corner under it (the corners reach a title bar's
+// height along the border), elsewhere the arrow; the display shows it. The
+// layer's hit test, which a window manager is handed, names the same areas.
+TEST_F(FrameTest, ThePointerShowsTheSizeBorderAsItsHitTestDoes) {
+    ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+    layer_testing::WaitIdle();
+    using display::HitArea;
+    struct Case {
+        const char* over;
+        POINTL at;  // in the frame (600 by 400 at 100, 100)
+        LONG pointer;
+        HitArea area;
+    };
+    auto in = [&](USHORT id) {
+        RECTL r = ScreenRect(WinWindowFromID(frame, id));
+        POINTL c = Centre(r);
+        return POINTL{c.x - 100, c.y - 100};
+    };
+    const Case cases[] = {
+        {"bottom-left corner", {1, 1}, SPTR_SIZENESW, HitArea::BottomLeft},
+        {"top-right corner", {598, 398}, SPTR_SIZENESW, HitArea::TopRight},
+        {"top-left corner", {0, 399}, SPTR_SIZENWSE, HitArea::TopLeft},
+        {"bottom-right corner", {599, 0}, SPTR_SIZENWSE, HitArea::BottomRight},
+        {"top border near the left corner", {20, 398}, SPTR_SIZENWSE, HitArea::TopLeft},
+        {"right border near the bottom corner", {597, 24}, SPTR_SIZENWSE, HitArea::BottomRight},
+        {"bottom border near the right corner", {580, 2}, SPTR_SIZENWSE, HitArea::BottomRight},
+        {"left edge", {1, 200}, SPTR_SIZEWE, HitArea::Left},
+        {"right edge", {597, 200}, SPTR_SIZEWE, HitArea::Right},
+        {"bottom edge", {300, 3}, SPTR_SIZENS, HitArea::Bottom},
+        {"top edge", {300, 396}, SPTR_SIZENS, HitArea::Top},
+        {"just inside the left border", {4, 200}, SPTR_ARROW, HitArea::Client},
+        {"just inside the top border", {300, 395}, SPTR_ARROW, HitArea::Client},
+        {"client", in(FID_CLIENT), SPTR_ARROW, HitArea::Client},
+        {"title bar", in(FID_TITLEBAR), SPTR_ARROW, HitArea::Client},
+        {"menu bar", in(FID_MENU), SPTR_ARROW, HitArea::Client},
+        {"vertical scroll bar", in(FID_VERTSCROLL), SPTR_ARROW, HitArea::Client},
+        {"system menu button", in(FID_SYSMENU), SPTR_ARROW, HitArea::Client},
+        {"minimize and maximize buttons", in(FID_MINMAX), SPTR_ARROW, HitArea::Client},
+    };
+    auto* headless = dynamic_cast<display::HeadlessBackend*>(display::CurrentBackend());
+    ASSERT_TRUE(headless);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.over);
+        // From a place of another pointer, so that the case shows a change.
+        if (c.pointer == SPTR_ARROW)
+            layer_testing::InjectMouseMove(100 + 1, 100 + 200);
+        else
+            layer_testing::InjectMouseMove(400, 300);
+        layer_testing::WaitIdle();
+        ASSERT_NE(layer_testing::DisplayPointer(), c.pointer);
+        layer_testing::InjectMouseMove(100 + c.at.x, 100 + c.at.y);
+        layer_testing::WaitIdle();
+        EXPECT_EQ(layer_testing::DisplayPointer(), c.pointer);
+        EXPECT_EQ(WinQueryPointer(HWND_DESKTOP), WinQuerySysPointer(HWND_DESKTOP, c.pointer, FALSE));
+        EXPECT_EQ(headless->Sink()->HitTest(frame, c.at.x, c.at.y), c.area);
+    }
+
+    // A size drag keeps its pointer wherever the pointer goes, until the release.
+    layer_testing::InjectMouseMove(100 + 599, 100);
+    layer_testing::InjectMouseButton(1, true, 100 + 599, 100);
+    layer_testing::WaitIdle();
+    layer_testing::InjectMouseMove(400, 300);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_SIZENWSE) << "during the drag";
+    layer_testing::InjectMouseButton(1, false, 400, 300);
+    layer_testing::WaitIdle();
+    POINTL inClient = Centre(ScreenRect(client));
+    layer_testing::InjectMouseMove(inClient.x, inClient.y);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW) << "after the release";
+
+    // A maximized frame has no size border; nor does a dialog's border size.
+    ui->Run([&] { WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MAXIMIZE); });
+    layer_testing::WaitIdle();
+    SWP swp;
+    WinQueryWindowPos(frame, &swp);
+    layer_testing::InjectMouseMove(swp.x + 2, swp.y + swp.cy / 2);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW) << "maximized";
+    EXPECT_EQ(headless->Sink()->HitTest(frame, 2, swp.cy / 2), HitArea::Client);
+    ui->Run([&] { WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE); });
+    HWND dialog = 0;
+    ui->Run([&] {
+        dialog = controls::CreateFrame(HWND_DESKTOP, client, WS_VISIBLE | FS_DLGBORDER, FCF_TITLEBAR, "Seek", 700, 100,
+                                       300, 200, 0, 0, 3200);
+    });
+    layer_testing::WaitIdle();
+    layer_testing::InjectMouseMove(700 + 1, 200);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW) << "a dialog's border";
+    EXPECT_EQ(headless->Sink()->HitTest(dialog, 1, 100), HitArea::Client);
+    ui->Run([&] { WinDestroyWindow(dialog); });
 }
 
 TEST_F(FrameTest, ADragFasterThanTheFrameEndsAtItsRelease) {

@@ -80,6 +80,16 @@ void HeadlessBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
     order_ = std::move(order);
 }
 
+void HeadlessBackend::SetPointerShape(PointerShape shape) {
+    std::lock_guard<std::mutex> g(lock_);
+    pointer_ = shape;
+}
+
+PointerShape HeadlessBackend::Pointer() {
+    std::lock_guard<std::mutex> g(lock_);
+    return pointer_;
+}
+
 ULONG HeadlessBackend::NativeOwner(ULONG id, bool* dialog) {
     std::lock_guard<std::mutex> g(lock_);
     auto it = windows_.find(id);

@@ -26,6 +26,7 @@ public:
     void RaiseNativeWindow(ULONG windowId, bool activate) override;
     void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
+    void SetPointerShape(PointerShape shape) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -39,6 +40,8 @@ public:
     std::vector<ULONG> ShownWindows();
     // The owner a window was given (0 for none) and whether it is a dialog.
     ULONG NativeOwner(ULONG windowId, bool* dialog = nullptr);
+    // The pointer's shape the layer asked for last (the arrow at first).
+    PointerShape Pointer();
 
 private:
     struct NativeWindow {
@@ -57,6 +60,7 @@ private:
     std::map<ULONG, NativeWindow> windows_;
     std::vector<ULONG> order_;  // top of the z-order first
     std::string clipboard_;
+    PointerShape pointer_ = PointerShape::Arrow;
 };
 
 }  // namespace display

@@ -51,6 +51,22 @@ ULONG ApiButtons(Uint32 sdlMask) {
     return held;
 }
 
+// The desktop's cursor for each of the layer's pointer shapes.
+SDL_SystemCursor SdlCursorOf(PointerShape shape) {
+    switch (shape) {
+    case PointerShape::Text: return SDL_SYSTEM_CURSOR_IBEAM;
+    case PointerShape::Wait: return SDL_SYSTEM_CURSOR_WAIT;
+    case PointerShape::Size:
+    case PointerShape::Move: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case PointerShape::SizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case PointerShape::SizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case PointerShape::SizeWE: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case PointerShape::SizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case PointerShape::Arrow: break;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
 }  // namespace
 
 std::unique_ptr<display::Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
@@ -238,6 +254,16 @@ void SdlBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
     });
 }
 
+void SdlBackend::SetPointerShape(PointerShape shape) {
+    Post([this, shape] {
+        SDL_Cursor*& cursor = cursors_[shape];
+        if (!cursor) cursor = SDL_CreateSystemCursor(SdlCursorOf(shape));
+        // SDL shows it over every window of the program (X: each window's
+        // cursor); without one SDL's default arrow stays.
+        if (cursor) SDL_SetCursor(cursor);
+    });
+}
+
 void SdlBackend::MinimizeNativeWindow(ULONG windowId) {
     Post([this, windowId] {
         if (NativeWindow* w = Find(windowId)) SDL_MinimizeWindow(w->window());
@@ -366,6 +392,9 @@ void SdlBackend::Shutdown() {
     activateWhenShown_.clear();
     stacking_.clear();
     desktop_.reset();
+    for (auto& [shape, cursor] : cursors_)
+        if (cursor) SDL_FreeCursor(cursor);
+    cursors_.clear();
     if (buttonsDown_) SDL_CaptureMouse(SDL_FALSE);
     buttonsDown_ = 0;
     SDL_DestroyWindow(wakeWindow_);

@@ -72,6 +72,7 @@ public:
     void RestoreNativeWindow(ULONG windowId) override;
     void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
+    void SetPointerShape(PointerShape shape) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -146,14 +147,15 @@ private:
     ULONG focused_ = 0;                                       // the window last given or seen taking the focus
     std::vector<SDL_Event> pendingUps_;                       // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
-    SDL_Window* wakeWindow_ = nullptr;     // hidden; SDL blocks in its own wait only while a window exists
-    std::unique_ptr<X11Desktop> desktop_;  // what SDL cannot say about X
-    bool windowManager_ = false;           // a window manager runs (none under Xvfb)
-    std::unique_ptr<KeyTranslator> keys_;  // joins key and text events
-    Uint32 buttonsDown_ = 0;               // SDL buttons held, while the mouse is captured
-    bool xButtons_ = false;                // buttons come from X's events, not SDL's
-    ULONG menuGrab_ = 0;                   // the shown menu the pointer is grabbed for, or 0
-    Uint32 releasedEarly_ = 0;             // SDL buttons whose release the layer heard before SDL reported it
+    SDL_Window* wakeWindow_ = nullptr;             // hidden; SDL blocks in its own wait only while a window exists
+    std::unique_ptr<X11Desktop> desktop_;          // what SDL cannot say about X
+    bool windowManager_ = false;                   // a window manager runs (none under Xvfb)
+    std::unique_ptr<KeyTranslator> keys_;          // joins key and text events
+    Uint32 buttonsDown_ = 0;                       // SDL buttons held, while the mouse is captured
+    bool xButtons_ = false;                        // buttons come from X's events, not SDL's
+    ULONG menuGrab_ = 0;                           // the shown menu the pointer is grabbed for, or 0
+    Uint32 releasedEarly_ = 0;                     // SDL buttons whose release the layer heard before SDL reported it
+    std::map<PointerShape, SDL_Cursor*> cursors_;  // the desktop's cursors made so far, freed at the end
 };
 
 // The sdl backend, not yet open.

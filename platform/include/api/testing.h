@@ -74,6 +74,10 @@ private:
     std::vector<uint32_t> screen_;  // the composed screen, top row first
 };
 
+// The mouse pointer's shape the display was told to show last, as its
+// SPTR_* id (SPTR_ARROW at first); 0 without the headless display.
+LONG DisplayPointer();
+
 // The window text of every visible top-level window, top first.
 std::vector<HWND> TopLevelWindows();
 // A message box now shown (its caption, text and icon), or 0.

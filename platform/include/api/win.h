@@ -369,6 +369,29 @@ BOOL WinQueryPointerPos(HWND desktop, POINTL* point);
 // posted: for mouse messages, the place of that very event.
 BOOL WinQueryMsgPos(HAB hab, POINTL* point);
 
+// ---- The mouse pointer's shape -----------------------------------------------
+// The desktop's own pointers. The window under the pointer says which one
+// shows, when it handles WM_MOUSEMOVE: WinDefWindowProc shows SPTR_ARROW,
+// an entry field SPTR_TEXT, a frame's size border the size pointer of the
+// edge or corner under it (and while it is being dragged).
+#define SPTR_ARROW 1
+#define SPTR_TEXT 2      // the I-beam of text
+#define SPTR_WAIT 3      // busy
+#define SPTR_SIZE 4      // sizing in every direction
+#define SPTR_MOVE 5      // moving
+#define SPTR_SIZENWSE 6  // the top-left and bottom-right corners
+#define SPTR_SIZENESW 7  // the top-right and bottom-left corners
+#define SPTR_SIZEWE 8    // the left and right edges
+#define SPTR_SIZENS 9    // the top and bottom edges
+// The handle of a system pointer, or 0 (PMERR_INVALID_PARAMETER) for an
+// id that names none. copy is not needed: the handle stays valid.
+HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
+// Shows the pointer over the program's windows from now on; FALSE
+// (PMERR_INVALID_PARAMETER) for a handle that names no pointer.
+BOOL WinSetPointer(HWND desktop, HPOINTER pointer);
+// The pointer shown over the program's windows (SPTR_ARROW's at first).
+HPOINTER WinQueryPointer(HWND desktop);
+
 // ---- Painting ----------------------------------------------------------------
 // Gives a presentation space clipped to the update region (and to visible
 // children and siblings as the styles ask); the region is validated.
