@@ -4,8 +4,10 @@
 #                                   gives exactly the expected files; the
 #                                   desktop entry passes desktop-file-validate;
 #                                   the icons are RGBA PNGs of their sizes;
-#                                   the manual page renders without warnings
-#                                   and man finds it; the changelog's version
+#                                   the manual page renders without warnings,
+#                                   man finds it, and it names the menu keys
+#                                   and the profile as the sources define
+#                                   them; the changelog's version
 #                                   is the program's
 #   check-install.sh package BUILD  cpack -G DEB: dpkg-deb -I lists the
 #                                   libraries' and the fonts' packages, dpkg -x
@@ -89,6 +91,31 @@ share/moxtii/moxtii.hlp"
   grep -q "moxtii - read-only file viewer" "$work/man.txt" || fail "man -l shows no NAME line:"$'\n'"$(head "$work/man.txt")"
   found="$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w moxtii)" || fail "man does not find moxtii beside $prefix/bin"
   [ "$found" = "$page" ] || fail "man finds $found instead of $page"
+  # What the manual page says of the keys and the profile is what the
+  # program does: each menu bar title with Alt and its underlined letter,
+  # the profile's file, application name and keys.
+  source="$(cached moxtii_SOURCE_DIR)"
+  text="$(zcat "$page" | tr '\n' ' ')"
+  says() { [[ "$text" == *"$1"* ]] || fail "the manual page does not say \"$1\" ($2)"; }
+  titles="$(sed -n '/actionBarItems\[\] = {/,/^};/s/.*"\([^"]*\)".*/\1/p' "$source/app/Resources.cpp")"
+  [ -n "$titles" ] || fail "no menu bar titles in app/Resources.cpp"
+  while IFS= read -r title; do
+    letter="${title#*~}"
+    letter="${letter:0:1}"
+    name="${title//\~/}"
+    says "Alt+${letter^^} ${name%...}" "the menu bar title $title"
+  done <<<"$titles"
+  file="$(sed -n 's/.*kFileName = "\(.*\)";/\1/p' "$source/platform/profile/ProfileStore.h")"
+  [ -n "$file" ] || fail "no profile file name in platform/profile/ProfileStore.h"
+  says "~/.config/moxtii/$file" "the profile's file"
+  says "\$XDG_CONFIG_HOME/moxtii/$file" "the profile's file"
+  application="$(sed -n 's/.*kApplication\[\] = "\(.*\)";/\1/p' "$source/settings/Persistence.cpp")"
+  says "application name \"$application\"" "the profile's application name"
+  keys="$(sed -n 's/.*PrfWriteProfileData(HINI_USERPROFILE, kApplication, "\([^"]*\)".*/\1/p' "$source/settings/Persistence.cpp")"
+  [ -n "$keys" ] || fail "no profile keys in settings/Persistence.cpp"
+  for key in $keys; do
+    says "$key" "the profile key $key"
+  done
   # The copyright file is machine-readable; the changelog's newest entry is
   # the program's version.
   head -n1 "$prefix/share/doc/moxtii/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
