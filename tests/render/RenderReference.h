@@ -45,29 +45,34 @@ struct VisibleSurface : DrawingSurface {
     std::vector<std::string> effects;  // what reaches the window, in order
 };
 
-// The page as its rules read, one byte at a time (a tab right after a
-// visible tab expands to the next stop, like every tab).
-inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS& fm) {
-    const LONG lh = fm.lExternalLeading + fm.lMaxBaselineExt, cw = fm.lAveCharWidth;
-    const LONG bg = DisplaySettings.backgroundColor;
-    if (lh <= 0 || cw <= 0) {
-        out.FillRect(c, bg);
-        return;
+// The frame both pages share: the client's 3-pixel left margin, then rows
+// of one line height from the top, each band filled to the right of its
+// text and the client below the last row.
+struct ReferenceRows {
+    ReferenceRows(DrawingSurface& surface, const RECTL& client, const FONTMETRICS& metrics)
+        : out(surface),
+          c(client),
+          fm(metrics),
+          lh(metrics.lExternalLeading + metrics.lMaxBaselineExt),
+          bg(DisplaySettings.backgroundColor),
+          band{client.xLeft, client.yTop - lh, client.xRight, client.yTop},
+          baseline(client.yTop - lh + metrics.lMaxDescender) {}
+
+    // Starts the first row; false, with the client filled, for a font of
+    // no height or width.
+    bool Begin() {
+        if (lh <= 0 || fm.lAveCharWidth <= 0) {
+            out.FillRect(c, bg);
+            return false;
+        }
+        out.FillRect({c.xLeft, c.yBottom, c.xLeft + 3, c.yTop}, bg);
+        out.SetPosition({c.xLeft + 3, baseline});
+        out.SetCharAttrs({DisplaySettings.foregroundColor, bg, FM_OVERPAINT, BM_OVERPAINT});
+        StartRow();
+        return true;
     }
-    RECTL band{c.xLeft, c.yTop - lh, c.xRight, c.yTop};
-    LONG baseline = c.yTop - lh + fm.lMaxDescender;
-    out.FillRect({c.xLeft, c.yBottom, c.xLeft + 3, c.yTop}, bg);
-    out.SetPosition({c.xLeft + 3, baseline});
-    out.SetCharAttrs({DisplaySettings.foregroundColor, bg, FM_OVERPAINT, BM_OVERPAINT});
-    // The strip of external leading at the top of a row's band, which the
-    // character cells do not cover, is filled before the row's text.
-    auto startRow = [&] {
-        if (fm.lExternalLeading > 0 && baseline > 0)
-            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop},
-                         bg);
-    };
-    startRow();
-    auto endRow = [&] {
+    // Ends the row where the position is and starts the next.
+    void NextRow() {
         const POINTL at = out.QueryPosition();
         out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
         if (band.yTop > 0) {
@@ -76,8 +81,41 @@ inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS
         }
         baseline -= lh;
         out.SetPosition({c.xLeft + 3, baseline});
-        startRow();
-    };
+        StartRow();
+    }
+    // Ends the last row and fills the client below it.
+    void Finish() {
+        const POINTL at = out.QueryPosition();
+        out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
+        if (band.yTop > 0) out.FillRect({c.xLeft, 0, c.xRight, band.yBottom}, bg);
+    }
+
+    DrawingSurface& out;
+    const RECTL c;          // the client
+    const FONTMETRICS& fm;  // the font's
+    const LONG lh;          // the line height
+    const LONG bg;          // the background colour
+    RECTL band;             // the row's band
+    LONG baseline;          // the row's baseline
+
+private:
+    // The strip of external leading at the top of a row's band, which the
+    // character cells do not cover, is filled before the row's text.
+    void StartRow() {
+        if (fm.lExternalLeading > 0 && baseline > 0)
+            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop},
+                         bg);
+    }
+};
+
+// The page as its rules read, one byte at a time (a tab right after a
+// visible tab expands to the next stop, like every tab).
+inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS& fm) {
+    ReferenceRows rows(out, c, fm);
+    if (!rows.Begin()) return;
+    const LONG cw = fm.lAveCharWidth, bg = rows.bg;
+    const RECTL& band = rows.band;
+    const LONG& baseline = rows.baseline;
     const BYTE* b = FileBuffer.base;
     const uint64_t size = FileBuffer.dataSize, h = ViewState.columnOffset;
     auto draw = [&](uint64_t from, uint64_t to) {
@@ -113,7 +151,7 @@ inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS
         if (b[p] == '\r' || b[p] == '\n') {
             ++lineNo;
             if (visible && p > q) draw(q, p);
-            endRow();
+            rows.NextRow();
             col = 0;
             if (p + 1 < size && (b[p + 1] == '\r' || b[p + 1] == '\n') && b[p + 1] != b[p]) ++p;
             q = p + 1 + h;
@@ -121,9 +159,7 @@ inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS
         ++p;
     }
     if (h <= col && p > q) draw(q, p);
-    const POINTL at = out.QueryPosition();
-    out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
-    if (band.yTop > 0) out.FillRect({c.xLeft, 0, c.xRight, band.yBottom}, bg);
+    rows.Finish();
 }
 
 // The hex page as its rules read: rows of sixteen bytes from the top
@@ -131,28 +167,13 @@ inline void ReferencePage(DrawingSurface& out, const RECTL& c, const FONTMETRICS
 // the end), each the offset's halves, the bytes in four groups and the
 // bytes as characters, drawn with one call; the frame as in text mode.
 inline void ReferenceHexPage(DrawingSurface& out, const RECTL& c, const FONTMETRICS& fm) {
-    const LONG lh = fm.lExternalLeading + fm.lMaxBaselineExt;
-    const LONG bg = DisplaySettings.backgroundColor;
-    if (lh <= 0 || fm.lAveCharWidth <= 0) {
-        out.FillRect(c, bg);
-        return;
-    }
-    RECTL band{c.xLeft, c.yTop - lh, c.xRight, c.yTop};
-    LONG baseline = c.yTop - lh + fm.lMaxDescender;
-    out.FillRect({c.xLeft, c.yBottom, c.xLeft + 3, c.yTop}, bg);
-    out.SetPosition({c.xLeft + 3, baseline});
-    out.SetCharAttrs({DisplaySettings.foregroundColor, bg, FM_OVERPAINT, BM_OVERPAINT});
-    auto startRow = [&] {
-        if (fm.lExternalLeading > 0 && baseline > 0)
-            out.FillRect({c.xLeft + 3, std::max(band.yBottom, band.yTop - fm.lExternalLeading), c.xRight, band.yTop},
-                         bg);
-    };
-    startRow();
+    ReferenceRows rows(out, c, fm);
+    if (!rows.Begin()) return;
     const BYTE* b = FileBuffer.base;
     const uint64_t size = b ? FileBuffer.dataSize : 0;
     uint64_t p = ViewState.topOffset + uint64_t{ViewState.columnOffset};
     if (size > 0 && p >= size) p = size - 1;
-    while (size > 0 && p < size && baseline > 0) {
+    while (size > 0 && p < size && rows.baseline > 0) {
         const uint64_t n = std::min<uint64_t>(16, size - p);
         char text[128];
         int len = std::snprintf(text, sizeof text, "%04X %04X  = ", static_cast<unsigned>((p >> 16) & 0xFFFF),
@@ -170,19 +191,9 @@ inline void ReferenceHexPage(DrawingSurface& out, const RECTL& c, const FONTMETR
         out.DrawChars(len, text);
         p += n;
         if (n < 16) break;
-        const POINTL at = out.QueryPosition();
-        out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
-        if (band.yTop > 0) {
-            band.yTop = band.yBottom;
-            band.yBottom = std::max<LONG>(0, band.yBottom - lh);
-        }
-        baseline -= lh;
-        out.SetPosition({c.xLeft + 3, baseline});
-        startRow();
+        rows.NextRow();
     }
-    const POINTL at = out.QueryPosition();
-    out.FillRect({at.x, band.yBottom, c.xRight, band.yTop}, bg);
-    if (band.yTop > 0) out.FillRect({c.xLeft, 0, c.xRight, band.yBottom}, bg);
+    rows.Finish();
 }
 
 }  // namespace render_reference
