@@ -34,10 +34,22 @@ void PressFind(HWND dialog) {
     layer_testing::WaitIdle();
 }
 
+// Typed text, once the layer has taken it.
+void Type(const char* text) {
+    layer_testing::TypeText(text);
+    layer_testing::WaitIdle();
+}
+
+// Each case starts with what the Seek dialog keeps between openings at its
+// start-up value.
+class SeekDialog : public ::testing::Test {
+protected:
+    void SetUp() override { SearchState = SearchStateRecord{}; }
+};
+
 }  // namespace
 
-TEST(SeekDialog, FirstOpeningTypingFindsAndTheMiss) {
-    SearchState = SearchStateRecord{};
+TEST_F(SeekDialog, FirstOpeningTypingFindsAndTheMiss) {
     std::string path = WriteFile("aaaa.txt", "aaaa\nxyz\n");
     ProgramRun run({path});
     HWND dialog = OpenSeek();
@@ -55,14 +67,12 @@ TEST(SeekDialog, FirstOpeningTypingFindsAndTheMiss) {
     EXPECT_EQ(swp.y, (WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - swp.cy) / 2);
 
     // Typing goes to the entry field and enables Find; deleting disables it.
-    layer_testing::TypeText("a");
-    layer_testing::WaitIdle();
+    Type("a");
     EXPECT_TRUE(FindEnabled(dialog));
     layer_testing::PressKey(VK_BACKSPACE);
     layer_testing::WaitIdle();
     EXPECT_FALSE(FindEnabled(dialog));
-    layer_testing::TypeText("aa");
-    layer_testing::WaitIdle();
+    Type("aa");
     EXPECT_TRUE(FindEnabled(dialog));
 
     // Enter in the entry field runs Find: overlapping hits, then the miss.
@@ -85,14 +95,12 @@ TEST(SeekDialog, FirstOpeningTypingFindsAndTheMiss) {
     EXPECT_EQ(FindTopLevel("Seek"), 0u);
 }
 
-TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
-    SearchState = SearchStateRecord{};
+TEST_F(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     std::string path = WriteFile("lines.txt", "one\ntwo\nthree\nfour\n");
     ProgramRun run({path});
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
-    layer_testing::TypeText("74");
-    layer_testing::WaitIdle();
+    Type("74");
     WinSendDlgItemMsg(dialog, IDC_SEEK_HEX, BM_CLICK, 0, 0);
     layer_testing::WaitIdle();
     PressFind(dialog);
@@ -126,7 +134,7 @@ TEST(SeekDialog, DoneKeepsTextAndKindForTheNextOpening) {
     EXPECT_EQ(run.Close(), 0);
 }
 
-TEST(SeekDialog, SearchWhileOpenBringsTheSameDialogForward) {
+TEST_F(SeekDialog, SearchWhileOpenBringsTheSameDialogForward) {
     std::string path = WriteFile("two.txt", "abc\n");
     ProgramRun run({path});
     HWND dialog = OpenSeek();
@@ -144,7 +152,7 @@ TEST(SeekDialog, SearchWhileOpenBringsTheSameDialogForward) {
     EXPECT_EQ(run.Close(), 0);
 }
 
-TEST(SeekDialog, SearchWithoutAFileOpensNothing) {
+TEST_F(SeekDialog, SearchWithoutAFileOpensNothing) {
     ProgramRun run;
     PressAltLetter('s');
     layer_testing::WaitIdle();
@@ -153,14 +161,12 @@ TEST(SeekDialog, SearchWithoutAFileOpensNothing) {
     EXPECT_EQ(run.Close(), 0);
 }
 
-TEST(SeekDialog, EndingWhileTheSeekThreadShowsAMessageFinishesPromptly) {
-    SearchState = SearchStateRecord{};
+TEST_F(SeekDialog, EndingWhileTheSeekThreadShowsAMessageFinishesPromptly) {
     std::string path = WriteFile("miss.txt", "nothing to see\n");
     ProgramRun run({path});
     HWND dialog = OpenSeek();
     ASSERT_NE(dialog, 0u);
-    layer_testing::TypeText("zzz");
-    layer_testing::WaitIdle();
+    Type("zzz");
     layer_testing::PressKey(VK_NEWLINE);
     ASSERT_NE(WaitForMessageBox().hwnd, 0u);  // message 8, on the Seek thread
     auto start = std::chrono::steady_clock::now();
