@@ -181,12 +181,14 @@ TEST_F(Messaging, PostedMessagesComeInOrderBeforeThePaintAndQuitEndsTheLoop) {
 }
 
 namespace {
-MRESULT RedPainter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// A window that paints itself all in one colour and records the rest.
+template <LONG kColour>
+MRESULT Painter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_PAINT) {
         HPS hps = WinBeginPaint(hwnd, 0, nullptr);
         RECTL r;
         WinQueryWindowRect(hwnd, &r);
-        WinFillRect(hps, &r, CLR_RED);
+        WinFillRect(hps, &r, kColour);
         WinEndPaint(hps);
         return 0;
     }
@@ -198,7 +200,7 @@ TEST_F(Messaging, ParentsPaintAroundTheirChildrenAndInputFindsTheChild) {
     UiThread ui;
     HWND parent = 0, child = 0;
     ui.Run([&] {
-        WinRegisterClass(0, "RED", RedPainter, 0, 0);
+        WinRegisterClass(0, "RED", Painter<CLR_RED>, 0, 0);
         parent = WinCreateWindow(HWND_DESKTOP, "RED", "", 0, 100, 100, 200, 200, 0, HWND_TOP, 0, nullptr, nullptr);
         child = CreateRecorder(parent, 50, 50, 40, 30, WS_VISIBLE, 7);
         WinShowWindow(parent, TRUE);
@@ -216,26 +218,12 @@ TEST_F(Messaging, ParentsPaintAroundTheirChildrenAndInputFindsTheChild) {
     ui.Run([&] { WinDestroyWindow(parent); });
 }
 
-namespace {
-MRESULT BluePainter(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_PAINT) {
-        HPS hps = WinBeginPaint(hwnd, 0, nullptr);
-        RECTL r;
-        WinQueryWindowRect(hwnd, &r);
-        WinFillRect(hps, &r, CLR_BLUE);
-        WinEndPaint(hps);
-        return 0;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-}  // namespace
-
 TEST_F(Messaging, AMovedChildsOldPlaceIsRepaintedByItsParent) {
     UiThread ui;
     HWND parent = 0, child = 0;
     ui.Run([&] {
-        WinRegisterClass(0, "RED", RedPainter, 0, 0);
-        WinRegisterClass(0, "BLUE", BluePainter, 0, 0);
+        WinRegisterClass(0, "RED", Painter<CLR_RED>, 0, 0);
+        WinRegisterClass(0, "BLUE", Painter<CLR_BLUE>, 0, 0);
         parent = WinCreateWindow(HWND_DESKTOP, "RED", "", 0, 100, 100, 200, 200, 0, HWND_TOP, 0, nullptr, nullptr);
         child = WinCreateWindow(parent, "BLUE", "", WS_VISIBLE, 20, 20, 40, 30, 0, HWND_TOP, 1, nullptr, nullptr);
         WinShowWindow(parent, TRUE);
