@@ -13,6 +13,8 @@
 #include "settings/FontsCommand.h"
 #include "stddlg/ColourPalette.h"
 #include "stddlg/FontDialogTestImage.h"
+#include "stddlg/FontDialogTestThread.h"
+#include "stddlg/PaletteSwatches.h"
 #include "support/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -32,38 +34,8 @@ MRESULT CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return clientProc(hwnd, msg, mp1, mp2);
 }
 
-POINTL Centre(HWND hwnd) {
-    RECTL r;
-    WinQueryWindowRect(hwnd, &r);
-    POINTL p{r.xRight / 2, r.yTop / 2};
-    WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1);
-    return p;
-}
-
-void Click(HWND hwnd) {
-    POINTL p = Centre(hwnd);
-    layer_testing::Click(p.x, p.y);
-    layer_testing::WaitIdle();
-}
-
-int SwatchOf(ULONG rgb) {
-    for (int i = 0; i < ColourPalette::SwatchCount(); ++i)
-        if (ColourPalette::SwatchColour(i) == rgb) return i;
-    return -1;
-}
-
 // Drags the swatch of that colour from the palette to a point of the screen.
-void DropColour(ULONG rgb, POINTL to, ULONG kc = 0) {
-    RECTL r = ColourPalette::SwatchRect(SwatchOf(rgb));
-    POINTL from{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
-    WinMapWindowPoints(ColourPalette::Client(), HWND_DESKTOP, &from, 1);
-    layer_testing::InjectMouseMove(from.x, from.y);
-    layer_testing::InjectMouseButton(1, true, from.x, from.y);
-    layer_testing::WaitIdle();
-    layer_testing::InjectMouseMove(to.x, to.y);
-    layer_testing::InjectMouseButton(1, false, to.x, to.y, kc);
-    layer_testing::WaitIdle();
-}
+void DropColour(ULONG rgb, POINTL to, ULONG kc = 0) { stddlgtest::DragSwatch(stddlgtest::SwatchOf(rgb), to, kc); }
 
 int CountPixels(HWND hwnd, RECTL area, ULONG rgb) { return stddlgtest::WindowImage(hwnd).Count(area, rgb); }
 
@@ -161,7 +133,7 @@ TEST_F(FontDialogCommand, TheCommandOpensTheModelessDialogOnTheRecordAndASecondB
     EXPECT_EQ(fontSampleWindow, sample) << "the same dialog, not a second one";
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);
 
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
     EXPECT_EQ(fontSampleWindow, 0u);
     EXPECT_FALSE(WinIsWindow(0, dialog));
     EXPECT_EQ(fontDialogData.hpsScreen, 0u) << "the presentation space went back at the close";
@@ -184,7 +156,7 @@ TEST_F(FontDialogCommand, ABackgroundDroppedOnTheViewRecoloursItAndTheOpenSample
     EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), kYellow) << "the sample's background";
     layer_testing::SnapshotScreen(std::string(MOXTII_BINARY_DIR) + "/font-dialog-program.png");
 
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
     EXPECT_EQ(DisplaySettings.backgroundColor, CLR_YELLOW) << "Cancel keeps a dropped colour";
 }
 
@@ -195,7 +167,7 @@ TEST_F(FontDialogCommand, ABackgroundDroppedOnTheSampleColoursTheCharactersAtOnc
     OpenPalette();
     ASSERT_EQ(CountPixels(run_->Client(), TextArea(), kRed), 0);
 
-    DropColour(kRed, Centre(fontSampleWindow));
+    DropColour(kRed, stddlgtest::ScreenCentre(fontSampleWindow));
     EXPECT_EQ(DisplaySettings.foregroundColor, CLR_RED);
     EXPECT_EQ(DisplaySettings.backgroundColor, CLR_WHITE);
     EXPECT_EQ(fontDialogData.clrFore, CLR_RED);
@@ -206,7 +178,7 @@ TEST_F(FontDialogCommand, ABackgroundDroppedOnTheSampleColoursTheCharactersAtOnc
     EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), 0xFFFFFFu)
         << "the sample keeps the view's background";
 
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
     EXPECT_EQ(DisplaySettings.foregroundColor, CLR_RED);
     EXPECT_GT(CountPixels(run_->Client(), TextArea(), kRed), 20);
     const FATTRS zero{};
@@ -237,7 +209,7 @@ TEST_F(FontDialogCommand, ApplyThenCancelKeepsTheAppliedFont) {
     ASSERT_TRUE(select(DID_NAME, "DejaVu Sans Mono"));
     ASSERT_TRUE(select(DID_STYLE, "Bold"));
     ASSERT_TRUE(select(DID_SIZE, "14"));
-    Click(WinWindowFromID(dialog, DID_APPLY_BUTTON));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_APPLY_BUTTON));
     EXPECT_TRUE(WinIsWindowVisible(dialog));
     EXPECT_STREQ(DisplaySettings.textFont.szFacename, "DejaVu Sans Mono");
     EXPECT_EQ(DisplaySettings.textFont.fsSelection, FATTR_SEL_BOLD);
@@ -247,7 +219,7 @@ TEST_F(FontDialogCommand, ApplyThenCancelKeepsTheAppliedFont) {
     const FATTRS applied = DisplaySettings.textFont;
 
     ASSERT_TRUE(select(DID_NAME, "DejaVu Serif"));
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
     EXPECT_FALSE(WinIsWindow(0, dialog));
     EXPECT_EQ(std::memcmp(&DisplaySettings.textFont, &applied, sizeof applied), 0) << "Cancel keeps the applied font";
 }
@@ -280,7 +252,7 @@ TEST_F(FontDialogCommand, AForegroundOrAFontDroppedChangesNothingAndTheClientDoe
     EXPECT_EQ(std::memcmp(&DisplaySettings.textFont, &before.textFont, sizeof(FATTRS)), 0);
     EXPECT_EQ(clientPaints.load(), 0) << "not even through UM_REFRESH";
     WinSubclassWindow(run_->Client(), clientProc);
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
 }
 
 namespace {
@@ -321,7 +293,7 @@ TEST_P(ColourParameter, SetsTheViewsColour) {
             << "the view's background";
         EXPECT_EQ(layer_testing::WindowPixel(fontSampleWindow, 3, 3), c.rgb) << "the sample's background";
     }
-    Click(WinWindowFromID(dialog, DID_CANCEL));
+    stddlgtest::ClickOn(WinWindowFromID(dialog, DID_CANCEL));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include "api/testing.h"
 #include "stddlg/ColourPalette.h"
 #include "stddlg/FontDialogTestThread.h"
+#include "stddlg/PaletteSwatches.h"
 
 using namespace stddlgtest;
 using stddlg::ColourPalette;
@@ -45,19 +46,6 @@ ULONG PresParamColour(HWND hwnd, ULONG id) {
     return found ? value : 0xFFFFFFFF;
 }
 
-POINTL SwatchCentre(int index) {
-    RECTL r = ColourPalette::SwatchRect(index);
-    POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
-    WinMapWindowPoints(ColourPalette::Client(), HWND_DESKTOP, &p, 1);
-    return p;
-}
-
-int SwatchOf(ULONG rgb) {
-    for (int i = 0; i < ColourPalette::SwatchCount(); ++i)
-        if (ColourPalette::SwatchColour(i) == rgb) return i;
-    return -1;
-}
-
 class ColourPaletteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,29 +65,10 @@ protected:
                                      7, nullptr, nullptr);
         });
         // The palette is opened from the system menu of a frame on another thread.
-        paletteSide_.Run([&] {
-            static std::once_flag registered;
-            std::call_once(registered, [] { WinRegisterClass(0, "PaletteTestOwner", WinDefWindowProc, 0, 0); });
-            ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-            HWND client = 0;
-            owner_ =
-                WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "PaletteTestOwner", "Owner", 0, 0, 0, &client);
-            WinSetWindowPos(owner_, HWND_TOP, 600, 600, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-        });
-        layer_testing::WaitIdle();
+        owner_ = MakeOwnerFrame(paletteSide_, 600, 600, 300, 200);
         WinPostMsg(owner_, WM_SYSCOMMAND, MPFROMSHORT(SC_COLOURPALETTE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         layer_testing::WaitIdle();
         palette_ = WinQueryWindow(ColourPalette::Client(), QW_PARENT);
-    }
-
-    void Drag(int swatch, POINTL to, ULONG kc = 0) {
-        POINTL from = SwatchCentre(swatch);
-        layer_testing::InjectMouseMove(from.x, from.y);
-        layer_testing::InjectMouseButton(1, true, from.x, from.y);
-        layer_testing::WaitIdle();
-        layer_testing::InjectMouseMove(to.x, to.y);
-        layer_testing::InjectMouseButton(1, false, to.x, to.y, kc);
-        layer_testing::WaitIdle();
     }
 
     UiThread targets_;      // the windows that take colours
@@ -167,7 +136,7 @@ TEST_F(ColourPaletteTest, ADroppedSwatchColoursTheDeepestWindowUnderThePointer) 
             at = POINTL{200, 20};  // in the client, right of the child
             WinMapWindowPoints(client_, HWND_DESKTOP, &at, 1);
         }
-        Drag(swatch, at, c.ctrl ? KC_CTRL : 0);
+        DragSwatch(swatch, at, c.ctrl ? KC_CTRL : 0);
 
         EXPECT_EQ(PresParamColour(target, c.expectedId), c.rgb);
         ULONG otherId = c.expectedId == PP_BACKGROUNDCOLOR ? PP_FOREGROUNDCOLOR : PP_BACKGROUNDCOLOR;

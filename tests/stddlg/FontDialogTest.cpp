@@ -111,20 +111,7 @@ protected:
         return fm;
     }
 
-    HWND MakeOwnerFrame(LONG x, LONG y, LONG cx, LONG cy) {
-        HWND frame = 0;
-        ui_.Run([&] {
-            static std::once_flag registered;
-            std::call_once(registered, [] { WinRegisterClass(0, "FontDlgTestClient", WinDefWindowProc, 0, 0); });
-            ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-            HWND client = 0;
-            frame =
-                WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FontDlgTestClient", "Owner", 0, 0, 0, &client);
-            WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-        });
-        layer_testing::WaitIdle();
-        return frame;
-    }
+    HWND MakeOwnerFrame(LONG x, LONG y, LONG cx, LONG cy) { return stddlgtest::MakeOwnerFrame(ui_, x, y, cx, cy); }
 
     UiThread ui_;
     char familyName_[40];  // the record's family buffer, longer than it claims so that overruns show

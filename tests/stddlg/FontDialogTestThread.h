@@ -34,6 +34,22 @@ inline void ClickOn(HWND hwnd) {
     layer_testing::WaitIdle();
 }
 
+// A visible frame with a title bar, a system menu and a size border, made
+// on the thread at x, y, cx by cy: a window a dialog is opened from.
+inline HWND MakeOwnerFrame(UiThread& ui, LONG x, LONG y, LONG cx, LONG cy) {
+    HWND frame = 0;
+    ui.Run([&] {
+        static std::once_flag registered;
+        std::call_once(registered, [] { WinRegisterClass(0, "StdDlgTestOwner", WinDefWindowProc, 0, 0); });
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        HWND client = 0;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "StdDlgTestOwner", "Owner", 0, 0, 0, &client);
+        WinSetWindowPos(frame, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+    });
+    layer_testing::WaitIdle();
+    return frame;
+}
+
 inline std::string ListItemText(HWND dialog, USHORT listId, LONG index) {
     char text[128] = {};
     WinSendDlgItemMsg(dialog, listId, LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), sizeof text),
