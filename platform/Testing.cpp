@@ -99,6 +99,10 @@ void InjectWindowRect(HWND topLevel, const RECTL& r) {
     if (auto* s = Sink()) s->OnWindowRect(topLevel, r);
 }
 
+void UseWindowManager(bool present) {
+    if (display::HeadlessBackend* h = Headless()) h->SetWindowManager(present);
+}
+
 void InjectMinimized(HWND topLevel, bool minimized) {
     if (auto* s = Sink()) s->OnMinimized(topLevel, minimized);
 }
@@ -246,6 +250,7 @@ void ObserveMessages(void (*observer)(const ObservedMessage& message)) {
 void ResetLayer() {
     win::ResetForTests();
     WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    UseWindowManager(false);
 }
 
 }  // namespace layer_testing

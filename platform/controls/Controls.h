@@ -8,6 +8,7 @@
 //   FrameDrawing         3-D edges, arrows, mnemonic texts, images for the frame's controls
 //   TitleBar             the frame's title bar: its text, dragging the frame
 //   FrameButtons         the minimize and maximize buttons
+//   FrameIcon            a frame minimized without a window manager: its icon window
 //   ScrollBar            the scroll bar
 //   Menu                 the menu control: its window procedure and item messages
 //   MenuState.h          what the menu's files share: a menu's state, the calls on a tree

@@ -8,6 +8,7 @@
 #include "controls/FrameButtons.h"
 #include "controls/FrameControlState.h"
 #include "controls/FrameDrawing.h"
+#include "controls/FrameIcon.h"
 #include "controls/Menu.h"
 #include "controls/ScrollBar.h"
 #include "controls/TitleBar.h"
@@ -434,6 +435,17 @@ void Activated(HWND frame, bool active) {
     WinSetFocus(HWND_DESKTOP, client ? client : frame);
 }
 
+// Minimized, maximized or restored. Without a window manager nobody else
+// shows a minimized frame: an icon window stands for it.
+void MinMaxChanged(HWND frame, const FrameState& s) {
+    bool topLevel = WinQueryWindow(frame, QW_PARENT) == HWND_DESKTOP;
+    if (!(WinQueryWindowULong(frame, QWL_STYLE) & WS_MINIMIZED))
+        RestoreFromIcon(frame);
+    else if (topLevel && !win::HasWindowManager())
+        ShowAsIcon(frame, s.icon, kSystemMenu);
+    if (HWND buttons = WinWindowFromID(frame, FID_MINMAX)) WinInvalidateRect(buttons, nullptr, FALSE);
+}
+
 void Shown(HWND frame) {
     if (WinQueryWindow(frame, QW_PARENT) != HWND_DESKTOP || !win::IsEffectivelyEnabled(frame)) return;
     WinSetActiveWindow(HWND_DESKTOP, frame);
@@ -523,6 +535,7 @@ MRESULT FrameWindowProc(HWND frame, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: return Wheel(frame, msg, mp1, mp2);
     case win::WM_LAYER_NATIVERECT: NativeRect(frame, *s, mp1, mp2); return 0;
+    case WM_MINMAXFRAME: MinMaxChanged(frame, *s); return 0;
     default: break;
     }
     return WinDefWindowProc(frame, msg, mp1, mp2);
@@ -532,6 +545,7 @@ void RegisterFrameClasses() {
     win::RegisterSystemClass(WC_FRAME, FrameWindowProc, CS_FRAME | CS_CLIPCHILDREN, 0);
     RegisterTitleBarClass();
     RegisterFrameButtonsClass();
+    RegisterFrameIconClass();
     // The frame builds menus and scroll bars; registering them from here
     // too keeps them in every program that has frames.
     RegisterMenuClass();

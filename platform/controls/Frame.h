@@ -38,6 +38,10 @@
 //                               SYSCLR_INACTIVETITLE); active, it gives the
 //                               focus to the client
 //   WM_SETWINDOWPARAMS          (WinSetWindowText) the title bar follows
+//   WM_MINMAXFRAME              minimized without a window manager, the
+//                               frame hides behind its icon window
+//                               (controls/FrameIcon.h); restored or
+//                               maximized, it comes back
 // A top-level frame activates itself when it is shown.
 //
 // Frames for dialogs: CreateFrame with FCF_TITLEBAR (and FS_DLGBORDER or

@@ -96,6 +96,10 @@ public:
     virtual void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) = 0;
     virtual void SetClipboardText(const std::string& utf8) = 0;
     virtual std::string GetClipboardText() = 0;
+    // A window manager runs: it minimizes, moves and stacks the native
+    // windows. Without one the layer shows a minimized frame as its own
+    // icon window. The answer may change while the program runs.
+    virtual bool HasWindowManager() { return false; }
     // The desktop's minimize of a native window (the layer keeps its state).
     virtual void MinimizeNativeWindow(ULONG windowId) { (void)windowId; }
     // Brings a minimized native window back.

@@ -328,6 +328,8 @@ bool OpenDisplayOnce() {
 
 display::Backend* Backend() { return backend; }
 
+bool HasWindowManager() { return backend && backend->HasWindowManager(); }
+
 void SetClipboardText(const std::string& utf8) {
     if (backend) backend->SetClipboardText(utf8);
 }

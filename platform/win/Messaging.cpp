@@ -489,14 +489,11 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_LAYER_DEACTIVATE: DeactivateFromDisplay(hwnd); return 0;
     case WM_LAYER_MINIMIZED:
-        // The desktop did it already: the layer's state follows, a
-        // maximized window stays maximized.
-        if (LONGFROMMP(mp1)) {
-            WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_MINIMIZE);
-        } else {
-            WinSetWindowULong(hwnd, QWL_STYLE, WinQueryWindowULong(hwnd, QWL_STYLE) & ~WS_MINIMIZED);
-            WinInvalidateRect(hwnd, nullptr, TRUE);
-        }
+        // The desktop did it already: the layer's state follows (a
+        // maximized window stays maximized), and the window hears
+        // WM_MINMAXFRAME as when the program does it.
+        WinSetWindowPos(hwnd, 0, 0, 0, 0, 0, LONGFROMMP(mp1) ? SWP_MINIMIZE : SWP_RESTORE);
+        if (!LONGFROMMP(mp1)) WinInvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_CHAR:
     case WM_MOUSEWHEEL:

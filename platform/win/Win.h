@@ -104,6 +104,8 @@ HAB InitializeThread();
 // frames from then on, as their Close item does (EndSignals.cpp).
 void EndOnSignals();
 display::Backend* Backend();
+// A window manager runs on the display (false without a display).
+bool HasWindowManager();
 // Handles a sent message for this thread's queue, if one waits; returns
 // true if one was handled. For modal waits that must stay responsive.
 bool DispatchOneSentMessage();

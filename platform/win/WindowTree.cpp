@@ -637,6 +637,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
     SIZEL oldSize{}, newSize{};
     bool sized = false;
     bool moved = false;
+    bool minMaxChanged = false;
     {
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(hwnd);
@@ -644,8 +645,11 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             SetError(PMERR_INVALID_HWND);
             return FALSE;
         }
+        const ULONG minMaxBefore = w->style & (WS_MINIMIZED | WS_MAXIMIZED);
         if (flags & SWP_MAXIMIZE) {
             if (!(w->style & WS_MAXIMIZED)) w->restoreRect = RECTL{w->x, w->y, w->cx, w->cy};
+            if ((w->style & WS_MINIMIZED) && !w->parent && w->native && Backend() && Backend()->HasWindowManager())
+                Backend()->RestoreNativeWindow(w->hwnd);
             w->style = (w->style | WS_MAXIMIZED) & ~WS_MINIMIZED;
             SIZEL screen = Backend() ? Backend()->ScreenSize() : SIZEL{1280, 1024};
             x = 0;
@@ -653,9 +657,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             cx = screen.cx;
             cy = screen.cy;
             flags |= SWP_MOVE | SWP_SIZE;
-        } else if (flags & SWP_RESTORE) {
-            if ((w->style & WS_MINIMIZED) && !w->parent && w->native && Backend())
+        } else if ((flags & SWP_RESTORE) && (w->style & WS_MINIMIZED)) {
+            // Back from minimized to what it was before, maximized or not.
+            if (!w->parent && w->native && Backend() && Backend()->HasWindowManager())
                 Backend()->RestoreNativeWindow(w->hwnd);
+            w->style &= ~WS_MINIMIZED;
+        } else if (flags & SWP_RESTORE) {
             if (w->style & WS_MAXIMIZED) {
                 x = w->restoreRect.xLeft;
                 y = w->restoreRect.yBottom;
@@ -666,8 +673,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
             w->style &= ~(WS_MAXIMIZED | WS_MINIMIZED);
         } else if (flags & SWP_MINIMIZE) {
             w->style |= WS_MINIMIZED;
-            if (!w->parent && w->native && Backend()) Backend()->MinimizeNativeWindow(w->hwnd);
+            // A window manager minimizes the native window; without one the
+            // frame shows itself as an icon when it hears WM_MINMAXFRAME.
+            if (!w->parent && w->native && Backend() && Backend()->HasWindowManager())
+                Backend()->MinimizeNativeWindow(w->hwnd);
         }
+        minMaxChanged = !w->parent && (w->style & (WS_MINIMIZED | WS_MAXIMIZED)) != minMaxBefore;
         bool changesPlace =
             ((flags & SWP_MOVE) && (x != w->x || y != w->y)) || ((flags & SWP_SIZE) && (cx != w->cx || cy != w->cy));
         if (changesPlace && w->parent && IsShowingLocked(w)) InvalidateInParentLocked(w);
@@ -710,6 +721,12 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
                    MPFROM2SHORT(static_cast<USHORT>(newSize.cx), static_cast<USHORT>(newSize.cy)));
     }
     if (moved) WinSendMsg(hwnd, WM_MOVE, 0, 0);
+    if (minMaxChanged) {
+        SWP now{};
+        WinQueryWindowPos(hwnd, &now);
+        if (!(now.fl & (SWP_MINIMIZE | SWP_MAXIMIZE))) now.fl |= SWP_RESTORE;
+        WinSendMsg(hwnd, WM_MINMAXFRAME, MPFROMP(&now), 0);
+    }
     if (flags & SWP_ACTIVATE) WinSetActiveWindow(HWND_DESKTOP, hwnd);
     return TRUE;
 }

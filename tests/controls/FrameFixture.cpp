@@ -218,6 +218,16 @@ void ClickAt(POINTL p) {
     layer_testing::WaitIdle();
 }
 
+HWND Pulldown(HWND menu, USHORT id) {
+    HWND found = 0;
+    ULONG n = WinQueryTopLevelWindows(nullptr, 0);
+    std::vector<HWND> tops(n);
+    WinQueryTopLevelWindows(tops.data(), n);
+    for (HWND h : tops)
+        if (WinQueryWindow(h, QW_OWNER) == menu && WinQueryWindowUShort(h, QWS_ID) == id) found = h;
+    return found;
+}
+
 bool InMenuMode(HWND menu) { return WinSendMsg(menu, controls::kMenuQueryMode, 0, 0) != nullptr; }
 
 void AltAlone() {

@@ -118,6 +118,10 @@ POINTL Centre(const RECTL& r);
 // when it has none.
 RECTL ItemRect(HWND menu, USHORT id);
 void ClickAt(POINTL p);
+// The pulldown of a menu's submenu item id (0 when none). The items of a
+// system menu are found in it: SC_MINIMIZE is also the id of the system
+// menu button's own item.
+HWND Pulldown(HWND menu, USHORT id);
 bool InMenuMode(HWND menu);
 
 // Keys as a user types them: Alt pressed and released alone, Alt held

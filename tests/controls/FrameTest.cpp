@@ -730,9 +730,12 @@ TEST_F(FrameTest, AMessageBoxFitsOnTheScreenAndCutsACaptionTooLongWithDots) {
 }
 
 TEST_F(FrameTest, TheDesktopsMinimizeAndRestoreShowInTheSystemMenu) {
+    layer_testing::UseWindowManager(true);
     HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    // In the pulldown: SC_MINIMIZE is also the id of the button's own item.
     auto disabled = [&](USHORT id) {
-        return WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)) != nullptr;
+        return WinSendMsg(Pulldown(sys, FID_SYSMENU), MM_QUERYITEMATTR, MPFROM2SHORT(id, FALSE),
+                          MPFROMSHORT(MIA_DISABLED)) != nullptr;
     };
     struct Case {
         const char* what;
@@ -746,9 +749,7 @@ TEST_F(FrameTest, TheDesktopsMinimizeAndRestoreShowInTheSystemMenu) {
         ClickAt(Centre(ScreenRect(sys)));
         layer_testing::WaitIdle();
         EXPECT_EQ(disabled(SC_RESTORE), !c.minimized);
-        if (!c.minimized) {
-            EXPECT_FALSE(disabled(SC_MINIMIZE));
-        }
+        EXPECT_EQ(disabled(SC_MINIMIZE), c.minimized);
         layer_testing::PressKey(VK_ESC);
         layer_testing::PressKey(VK_ESC);
         layer_testing::WaitIdle();

@@ -4,6 +4,7 @@
 // injected by tests through the same InputSink a real backend calls.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -30,6 +31,11 @@ public:
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
+    bool HasWindowManager() override { return windowManager_; }
+
+    // Tests choose whether the virtual screen has a window manager (none
+    // at first). With one, the layer leaves minimizing to it.
+    void SetWindowManager(bool present) { windowManager_ = present; }
 
     InputSink* Sink() { return sink_; }
     // The composed screen, 0x00RRGGBB, top row first.
@@ -61,6 +67,7 @@ private:
     std::vector<ULONG> order_;  // top of the z-order first
     std::string clipboard_;
     PointerShape pointer_ = PointerShape::Arrow;
+    std::atomic<bool> windowManager_{false};  // what HasWindowManager answers
 };
 
 }  // namespace display

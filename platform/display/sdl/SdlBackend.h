@@ -76,6 +76,7 @@ public:
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
+    bool HasWindowManager() override { return windowManager_; }
 
     // Why the last Open failed (SDL's words), for the program's message.
     std::string OpenError() const;
@@ -149,7 +150,7 @@ private:
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
     SDL_Window* wakeWindow_ = nullptr;             // hidden; SDL blocks in its own wait only while a window exists
     std::unique_ptr<X11Desktop> desktop_;          // what SDL cannot say about X
-    bool windowManager_ = false;                   // a window manager runs (none under Xvfb)
+    std::atomic<bool> windowManager_{false};       // a window manager runs (none under Xvfb); read by any thread
     std::unique_ptr<KeyTranslator> keys_;          // joins key and text events
     Uint32 buttonsDown_ = 0;                       // SDL buttons held, while the mouse is captured
     bool xButtons_ = false;                        // buttons come from X's events, not SDL's

@@ -40,6 +40,10 @@ void InjectFocus(HWND topLevel, bool gained);
 void InjectWindowRect(HWND topLevel, const RECTL& screenRect);
 // The desktop minimized a top-level window, or brought it back.
 void InjectMinimized(HWND topLevel, bool minimized);
+// Whether the headless display has a window manager (none until a test
+// says so, once the layer is initialised): with one the layer leaves
+// minimizing to it, without one a minimized frame becomes an icon window.
+void UseWindowManager(bool present);
 
 // Returns once every message queue is empty and every thread that owns one
 // waits in WinGetMsg or a modal loop with nothing to do (or after the
@@ -102,7 +106,8 @@ struct ObservedMessage {
 void ObserveMessages(void (*observer)(const ObservedMessage& message));
 
 // Resets the layer's shared input state between tests in one process: no
-// focus, no active window, no capture, physical input enabled. Windows,
+// focus, no active window, no capture, physical input enabled, no window
+// manager. Windows,
 // queues and resources are left as they are (they belong to threads that
 // may still run): each test destroys what it made.
 void ResetLayer();

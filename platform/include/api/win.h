@@ -37,6 +37,8 @@
 #define WM_INITMENU 0x0033    // mp1: (submenu id, 0), mp2: submenu window
 #define WM_MENUSELECT 0x0034  // mp1: (item id, posted), mp2: menu window
 #define WM_MENUEND 0x0035
+#define WM_MINMAXFRAME \
+    0x0046  // mp1: SWP* of the new state; sent to a top-level window once minimized, maximized or restored
 #define WM_INITDLG 0x003B          // mp1: focus window, mp2: creation data
 #define WM_ERASEBACKGROUND 0x004F  // mp1: HPS, mp2: RECTL* to fill; answer TRUE if filled
 #define WM_MOUSEMOVE 0x0070        // mp1: (x, y) window coords, mp2: (hit test, KC_* flags)
