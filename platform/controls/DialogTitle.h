@@ -1,7 +1,6 @@
 // The title bar of a dialog frame (id FID_TITLEBAR): the dialog's window
 // text, centred, on the active or inactive title colour; dragging it with
-// button 1 moves the dialog. On a real desktop the display's hit test
-// already treats it as the caption; the drag here serves everywhere else.
+// button 1 moves the dialog, with a window manager or without one.
 //
 // Threads: the procedure runs on the thread of the dialog's windows.
 #pragma once

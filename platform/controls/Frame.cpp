@@ -168,8 +168,9 @@ RECTL AtLeast(RECTL r, SIZEL min, bool leftMoved, bool bottomMoved) {
 // ---- Sizing by the border ----------------------------------------------------------
 // A press on the size border drags the edges under it (both of a corner's)
 // and the frame follows the pointer, with a window manager or without one
-// (a window manager's hit test takes such presses before they reach the
-// layer). One at a time on a thread: the mouse is captured meanwhile.
+// (the display hands no press to a window manager, which would size the
+// window at the same time). One at a time on a thread: the mouse is
+// captured meanwhile.
 struct SizeDrag {
     HWND frame = 0;                                                 // the frame being sized, 0 when none
     bool left = false, right = false, bottom = false, top = false;  // the edges dragged

@@ -36,8 +36,8 @@
 
 namespace display {
 
-// What lies under a point of a native window, for the desktop's move and
-// resize handling (the layer draws the frames itself).
+// What lies under a point of a native window: what a press there does (the
+// layer draws the frames and moves and sizes them itself).
 enum class HitArea { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 // The desktop's shapes of the mouse pointer.
@@ -68,7 +68,9 @@ public:
     // the program (to another program's window: a move between two of the
     // program's windows reports the gain alone).
     virtual void OnFocus(ULONG windowId, bool gained) = 0;
-    // Window coordinates (origin bottom left of the native window).
+    // What a press at a point does, in window coordinates (origin bottom
+    // left of the native window). No backend hands such a press to the
+    // desktop: a window manager dragging too would fight the layer's drag.
     virtual HitArea HitTest(ULONG windowId, LONG x, LONG y) = 0;
     // The desktop minimized a native window (its window manager's button
     // or keys), or brought it back.

@@ -131,8 +131,8 @@ public:
         std::lock_guard<std::mutex> g(LayerLock());
         Window* w = FindWindowLocked(windowId);
         if (!w || !IsEnabledLocked(w)) return display::HitArea::Client;
-        // The window manager sizes a frame from the very areas the frame
-        // sizes itself from without one, and that the pointer shows.
+        // The very areas the frame sizes itself from, and that the pointer
+        // shows.
         if (w->cls->name == "#1") return SizeBorderArea(w->style, w->cx, w->cy, x, y);
         // The title bar moves the window itself (and hears double clicks),
         // with a window manager or without.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/win.h"
+#include "display/sdl/NativeWindow.h"
 #include "display/sdl/SdlBackend.h"
 #include "support/Xvfb.h"
 
@@ -81,11 +82,11 @@ public:
     }
     void OnCloseRequest(ULONG id) override { Add(closes_, id); }
     void OnWindowRect(ULONG id, const RECTL& rect) override { Add(rects_, RectRecord{id, rect}); }
+    display::HitArea HitTest(ULONG, LONG, LONG) override { return display::HitArea::Client; }
     void OnFocus(ULONG id, bool gained) override {
         Add(focus_, FocusRecord{id, gained});
         if (onFocus) onFocus(id, gained);
     }
-    display::HitArea HitTest(ULONG, LONG, LONG) override { return display::HitArea::Client; }
 
     std::vector<KeyRecord> keys() { return Get(keys_); }
     std::vector<ButtonRecord> buttons() { return Get(buttons_); }
@@ -660,6 +661,48 @@ TEST_F(ScaledSdlBackendTest, EachLayerPixelIsATwoByTwoBlockAndTheDesktopIsToldBa
 
 // No X server: Open says so at once instead of crashing or waiting, and a
 // later Open on a good display still works.
+// One native window alone, on SDL of the test's own thread: the reports SDL
+// and X give it are replayed in the orders a loaded desktop delivers them.
+class NativeWindowTest : public SdlBackendTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_->running()) << server_->error();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ =
+            std::make_unique<display::sdl::NativeWindow>(60, false, std::make_shared<display::sdl::StagingBuffer>());
+        ASSERT_TRUE(window_->Create(SDL_Rect{100, 100, 300, 200}, "native", nullptr));
+    }
+    void TearDown() override {
+        window_.reset();
+        SDL_Quit();
+    }
+    std::unique_ptr<display::sdl::NativeWindow> window_;
+};
+
+TEST_F(NativeWindowTest, LateEchoesOfTheLayersOwnStepsAreNotTheDesktops) {
+    // A drag's steps given in quick succession: SDL reports each at once,
+    // and X's notifications of the older ones may come after the newer.
+    const SDL_Rect steps[] = {{100, 100, 330, 220}, {100, 100, 360, 240}, {90, 80, 390, 260}};
+    for (const SDL_Rect& r : steps) window_->SetRect(r);
+    struct Report {
+        bool size;  // else a place
+        int a, b;
+    };
+    const Report echoes[] = {{true, 330, 220}, {true, 360, 240}, {true, 390, 260}, {false, 90, 80},
+                             {true, 330, 220}, {true, 360, 240}, {true, 390, 260}, {false, 90, 80}};
+    SDL_Rect rect{};
+    for (const Report& e : echoes) {
+        SCOPED_TRACE(std::string(e.size ? "size " : "place ") + std::to_string(e.a) + "," + std::to_string(e.b));
+        bool desktops = e.size ? window_->DesktopResized(e.a, e.b, rect) : window_->DesktopMoved(e.a, e.b, rect);
+        EXPECT_FALSE(desktops) << "an echo of the layer's own step was taken for the desktop's";
+    }
+    // The desktop's own change is still reported, from the last step asked.
+    ASSERT_TRUE(window_->DesktopResized(400, 300, rect));
+    EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.w, rect.h}), (std::vector<int>{90, 80, 400, 300}));
+    ASSERT_TRUE(window_->DesktopMoved(10, 20, rect));
+    EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.w, rect.h}), (std::vector<int>{10, 20, 400, 300}));
+}
+
 TEST(SdlBackendWithoutDisplay, OpenFailsAndALaterOpenWorks) {
     testsupport::Xvfb server;
     ASSERT_TRUE(server.Start(640, 480)) << server.error();

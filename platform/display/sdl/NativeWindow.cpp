@@ -4,25 +4,15 @@
 
 namespace display::sdl {
 
-namespace {
-
-SDL_HitTestResult SdlHitArea(HitArea area) {
-    switch (area) {
-    case HitArea::Caption: return SDL_HITTEST_DRAGGABLE;
-    case HitArea::Left: return SDL_HITTEST_RESIZE_LEFT;
-    case HitArea::Right: return SDL_HITTEST_RESIZE_RIGHT;
-    case HitArea::Top: return SDL_HITTEST_RESIZE_TOP;
-    case HitArea::Bottom: return SDL_HITTEST_RESIZE_BOTTOM;
-    case HitArea::TopLeft: return SDL_HITTEST_RESIZE_TOPLEFT;
-    case HitArea::TopRight: return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case HitArea::BottomLeft: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    case HitArea::BottomRight: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    case HitArea::Client: break;
-    }
-    return SDL_HITTEST_NORMAL;
+void AskedValues::Ask(int a, int b, Uint32 now) {
+    asked_.push_back(Asked{a, b, now});
+    if (asked_.size() > kKept) asked_.pop_front();
 }
 
-}  // namespace
+bool AskedValues::IsEcho(int a, int b, Uint32 now) {
+    while (!asked_.empty() && now - asked_.front().at > kKeptMs) asked_.pop_front();
+    return std::any_of(asked_.begin(), asked_.end(), [&](const Asked& v) { return v.a == a && v.b == b; });
+}
 
 NativeWindow::NativeWindow(ULONG id, bool popup, std::shared_ptr<StagingBuffer> staging, int scale)
     : id_(id), popup_(popup), staging_(std::move(staging)), scale_(std::max(scale, 1)) {}
@@ -31,8 +21,7 @@ NativeWindow::~NativeWindow() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest,
-                          const X11Desktop* desktop) {
+bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, const X11Desktop* desktop) {
     // The layer draws every frame itself, so the desktop adds none.
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
     if (popup_)
@@ -44,17 +33,7 @@ bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, In
     if (!window_) return false;
     sdlId_ = SDL_GetWindowID(window_);
     if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
-    sink_ = sink;
-    if (hitTest && !popup_ && sink_) SDL_SetWindowHitTest(window_, &NativeWindow::HitTestThunk, this);
     return true;
-}
-
-SDL_HitTestResult NativeWindow::HitTestThunk(SDL_Window* window, const SDL_Point* point, void* self) {
-    auto* me = static_cast<NativeWindow*>(self);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const int s = me->scale_;
-    return SdlHitArea(me->sink_->HitTest(me->id_, FloorDiv(point->x, s), FloorDiv(h - 1 - point->y, s)));
 }
 
 void NativeWindow::SetRect(const SDL_Rect& rect) {
@@ -67,8 +46,13 @@ void NativeWindow::SetRect(const SDL_Rect& rect) {
         next.x = rect_.x;
         next.y = rect_.y;
     }
-    if (next.x != rect_.x || next.y != rect_.y) SDL_SetWindowPosition(window_, next.x, next.y);
+    const Uint32 now = SDL_GetTicks();
+    if (next.x != rect_.x || next.y != rect_.y) {
+        places_.Ask(next.x, next.y, now);
+        SDL_SetWindowPosition(window_, next.x, next.y);
+    }
     if (next.w != rect_.w || next.h != rect_.h) {
+        sizes_.Ask(next.w, next.h, now);
         SDL_SetWindowSize(window_, next.w, next.h);
         staging_->MarkAllDirty();
     }
@@ -76,7 +60,7 @@ void NativeWindow::SetRect(const SDL_Rect& rect) {
 }
 
 bool NativeWindow::DesktopMoved(int x, int y, SDL_Rect& rect) {
-    if (x == rect_.x && y == rect_.y) return false;
+    if ((x == rect_.x && y == rect_.y) || places_.IsEcho(x, y, SDL_GetTicks())) return false;
     rect_.x = x;
     rect_.y = y;
     rect = rect_;
@@ -86,7 +70,7 @@ bool NativeWindow::DesktopMoved(int x, int y, SDL_Rect& rect) {
 bool NativeWindow::DesktopResized(int w, int h, SDL_Rect& rect) {
     // Whoever changed it, the native surface is new and holds nothing yet.
     staging_->MarkAllDirty();
-    if (w == rect_.w && h == rect_.h) return false;
+    if ((w == rect_.w && h == rect_.h) || sizes_.IsEcho(w, h, SDL_GetTicks())) return false;
     rect_.w = w;
     rect_.h = h;
     rect = rect_;

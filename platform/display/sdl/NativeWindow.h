@@ -6,8 +6,10 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "display/Display.h"
 #include "display/sdl/Scale.h"
@@ -28,6 +30,30 @@ inline RECTL ApiRectOf(const SDL_Rect& r, int screenHeight, int scale = 1) {
     return RECTL{x, screenHeight - (top + h), x + w, screenHeight - top};
 }
 
+// The places or the sizes the layer gave a native window lately, to tell
+// their echoes from the desktop's own changes. SDL reports a size or place
+// it was given at once, and X's notification of it again whenever SDL's
+// idea of the window has moved on meanwhile: when the steps of a drag come
+// in quick succession, the echo of an older step arrives after a newer one
+// was given. Each echo matches one of the last few asked (an older one
+// stays in question, as its X echo may still follow), for a moment.
+class AskedValues {
+public:
+    // Remembers a value given at time now (milliseconds).
+    void Ask(int a, int b, Uint32 now);
+    // Whether a reported value is the echo of one given lately.
+    bool IsEcho(int a, int b, Uint32 now);
+
+private:
+    static constexpr size_t kKept = 8;       // a drag's steps still in flight
+    static constexpr Uint32 kKeptMs = 2000;  // longer than any echo takes
+    struct Asked {
+        int a, b;
+        Uint32 at;
+    };
+    std::deque<Asked> asked_;  // oldest first
+};
+
 class NativeWindow {
 public:
     // scale: screen pixels per layer pixel, each way.
@@ -36,10 +62,10 @@ public:
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
 
-    // Creates the SDL window, hidden. hitTest: let the desktop move and
-    // size it through sink->HitTest (only worth it with a window manager).
-    bool Create(const SDL_Rect& rect, const std::string& utf8Title, InputSink* sink, bool hitTest,
-                const X11Desktop* desktop);
+    // Creates the SDL window, hidden. The layer moves and sizes its frames
+    // itself, with a window manager or without: no press is handed to the
+    // desktop, which would drag the window as well.
+    bool Create(const SDL_Rect& rect, const std::string& utf8Title, const X11Desktop* desktop);
 
     ULONG id() const { return id_; }
     bool popup() const { return popup_; }
@@ -60,10 +86,9 @@ public:
     void SetTitle(const std::string& utf8Title, const X11Desktop* desktop);
 
     // SDL reported a new position (moved) or size; true when the change is
-    // the desktop's, with the whole new rectangle. SDL applies SetRect at
-    // once and drops X's echo of it, so a report that matches what was set
-    // last is ours. A late echo of an older SetRect reads as the desktop's;
-    // the echo of the newer one follows and puts the layer right again.
+    // the desktop's, with the whole new rectangle. A report of a place or
+    // size set lately is an echo of the layer's own (AskedValues): the
+    // window keeps the last one asked for, and the layer is not told.
     bool DesktopMoved(int x, int y, SDL_Rect& rect);
     bool DesktopResized(int w, int h, SDL_Rect& rect);
 
@@ -72,17 +97,15 @@ public:
     void Flush();
 
 private:
-    static SDL_HitTestResult HitTestThunk(SDL_Window* window, const SDL_Point* point, void* self);
-
     ULONG id_;                                // the layer's top-level window handle
     bool popup_;                              // a menu: on top, no focus, no desktop moves
     std::shared_ptr<StagingBuffer> staging_;  // shared with the painting threads
     SDL_Window* window_ = nullptr;            // the native window
     Uint32 sdlId_ = 0;                        // SDL's id of it, as input events name it
-    InputSink* sink_ = nullptr;               // asked what lies under the mouse
     bool shown_ = false;                      // mapped on the screen
     SDL_Rect rect_{0, 0, 0, 0};               // where it is now, as SDL counts
     int scale_ = 1;                           // screen pixels per layer pixel
+    AskedValues places_, sizes_;              // given by SetRect lately, as SDL counts
     ULONG ownerId_ = 0;                       // the owner's window id, 0 for none
     bool dialog_ = false;                     // a dialog or message box
 };

@@ -156,11 +156,7 @@ void SdlBackend::CreateNativeWindow(ULONG windowId, const RECTL& screenRect, boo
     Post([this, windowId, screenRect, popup, utf8Title, staging] {
         windows_.erase(windowId);
         auto window = std::make_unique<NativeWindow>(windowId, popup, staging, scale_);
-        // The hit test hands moves and sizes to the window manager; with
-        // none, nobody would do them and the click would be lost.
-        if (!window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, sink_, windowManager_,
-                            desktop_.get()))
-            return;
+        if (!window->Create(SdlRectOf(screenRect, screenHeight_, scale_), utf8Title, desktop_.get())) return;
         windows_[windowId] = std::move(window);
         // Windows given this one as owner before it existed now name it.
         for (auto& [id, other] : windows_)
