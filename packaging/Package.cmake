@@ -23,4 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-terminus-otb")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-extra, fonts-urw-base35, fonts-liberation2")
 # Stripped: the package holds what cmake --install --strip puts down.
 set(CPACK_STRIP_FILES ON)
+# Its folders are 755 even when the builder's umask is stricter.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake)
 include(CPack)

@@ -23,17 +23,20 @@ skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 need() { for t in "$@"; do command -v "$t" >/dev/null || skip "$t is not installed"; done; }
 
+# A strict umask: it must not reach the files' modes, nor any mode in the
+# package. (The folders cmake --install makes follow it, as install -d's do.)
+umask 077
 work="$(mktemp -d "${TMPDIR:-/tmp}/moxtii-install-check.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 
-# Every file and folder under a root, with its kind and, for files, mode.
 # A value of the build's cache: the project's version, its source folder.
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 project_version() { cached CMAKE_PROJECT_VERSION; }
 
-listing() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'd %p\n' \) -o \( -type f -printf 'f %m %p\n' \) -o -printf '? %p\n' | sort); }
+# Every file and folder under a root, with its kind and mode.
+listing() { (cd "$1" && find . -mindepth 1 \( -type d -printf 'd %m %p\n' \) -o \( -type f -printf 'f %m %p\n' \) -o -printf '? %p\n' | sort); }
 
 case "$mode" in
 tree)
@@ -52,6 +55,9 @@ share/moxtii/moxtii.hlp"
   actual="$(cd "$prefix" && find . -type f -printf '%P\n' | sort)"
   [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
   [ -x "$prefix/bin/moxtii" ] || fail "bin/moxtii is not executable"
+  # Files 644, the program 755, whatever the umask.
+  modes="$(listing "$prefix" | sed -e '/^d \|^f 644 \|^f 755 \.\/bin\/moxtii$/d')"
+  [ -z "$modes" ] || fail "installed with unusual modes:"$'\n'"$modes"
   cmp -s "$prefix/share/moxtii/moxtii.hlp" "$build/moxtii.hlp" || fail "the installed help library is not the build's"
   desktop-file-validate "$prefix/share/applications/moxtii.desktop" || fail "desktop-file-validate"
   desktop="$prefix/share/applications/moxtii.desktop"
@@ -138,9 +144,11 @@ package)
   done
   [ "$(dpkg-deb -f "$deb" Package)" = moxtii ] || fail "the package is not named moxtii"
   [ "$(dpkg-deb -f "$deb" Version)" = "$(project_version)" ] || fail "the package's version is not $(project_version)"
-  # The package holds what a stripped install puts down.
+  # The package holds what a stripped install under the usual umask puts
+  # down, folders 755 too.
   rm -rf "$prefix"
-  cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install --strip"; }
+  (umask 022 && cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log") ||
+    { cat "$work/install.log"; fail "cmake --install --strip"; }
   dpkg -x "$deb" "$work/extracted"
   [ -d "$work/extracted/usr" ] || fail "the package does not install under /usr"
   [ "$(ls -A "$work/extracted")" = usr ] || fail "the package puts files outside /usr: $(ls -A "$work/extracted")"
