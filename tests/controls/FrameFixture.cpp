@@ -1,6 +1,5 @@
 #include "FrameFixture.h"
 
-#include <condition_variable>
 #include <iterator>
 
 #include "controls/Menu.h"
@@ -56,14 +55,6 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return MRFROMLONG(TRUE);
         break;
     default: break;
-    }
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-MRESULT RunnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_USER) {
-        (*static_cast<const std::function<void()>*>(PVOIDFROMMP(mp1)))();
-        return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -133,44 +124,17 @@ void DisableIndexOnInit(bool on) { disableIndex = on; }
 void MessageBoxOnInit(bool on) { boxOnInit = on; }
 
 UiThread::UiThread() {
-    layer_testing::UseHeadlessDisplay();
-    std::mutex m;
-    std::condition_variable cv;
-    bool ready = false;
-    thread_ = std::thread([&] {
-        HAB hab = WinInitialize(0);
-        HMQ queue = WinCreateMsgQueue(hab, 0);
+    Run([] {
         WinRegisterResources(0, &resources);
-        WinRegisterClass(hab, kClientClass, ClientProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
-        WinRegisterClass(hab, "FrameTestRunner", RunnerProc, 0, 0);
-        HWND runner = WinCreateWindow(HWND_OBJECT, "FrameTestRunner", nullptr, 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0,
-                                      nullptr, nullptr);
-        {
-            // Notified under the lock: the constructor's m and cv end as soon as it returns.
-            std::lock_guard<std::mutex> g(m);
-            runner_ = runner;
-            ready = true;
-            cv.notify_all();
-        }
-        QMSG qmsg;
-        while (WinGetMsg(hab, &qmsg, 0, 0, 0)) WinDispatchMsg(hab, &qmsg);
-        WinDestroyMsgQueue(queue);
-        WinTerminate(hab);
+        WinRegisterClass(0, kClientClass, ClientProc, CS_SIZEREDRAW | CS_CLIPCHILDREN, 0);
     });
-    std::unique_lock<std::mutex> g(m);
-    cv.wait(g, [&] { return ready; });
 }
 
 UiThread::~UiThread() {
-    WinPostMsg(runner_, WM_QUIT, 0, 0);
-    thread_.join();
-    layer_testing::ResetLayer();
     Take();
     disableIndex = false;
     boxOnInit = false;
 }
-
-void UiThread::Run(const std::function<void()>& f) { WinSendMsg(runner_, WM_USER, MPFROMP(&f), 0); }
 
 void FrameTest::SetUp() {
     ui = new UiThread();

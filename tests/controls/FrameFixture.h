@@ -10,15 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api.h"
 #include "api/testing.h"
+#include "support/UiThread.h"
 
 namespace frame_test {
 
@@ -85,16 +84,13 @@ void DisableIndexOnInit(bool on);
 // to open, as a program does when it cannot prepare it.
 void MessageBoxOnInit(bool on);
 
-class UiThread {
+// The tests' layer thread (support/UiThread.h) with the client class and
+// the resources registered; at its end the record and the switches above
+// are cleared.
+class UiThread : public testsupport::UiThread {
 public:
     UiThread();
     ~UiThread();
-    // Runs f on the UI thread and returns when it has.
-    void Run(const std::function<void()>& f);
-
-private:
-    std::thread thread_;  // runs the message loop
-    HWND runner_ = 0;     // an object window whose procedure runs Run's functions
 };
 
 // The test fixture: a UI thread and, made there, a standard frame with the
