@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "RecordingSurface.h"
 #include "RenderReference.h"
@@ -36,6 +39,16 @@ std::string RandomText(std::mt19937& rng) {
     return s;
 }
 
+// What reaches the client from the renderer and from the reference page.
+std::pair<std::vector<std::string>, std::vector<std::string>> Drawn(const RECTL& client, const FONTMETRICS& fm,
+                                                                    void (*reference)(DrawingSurface&, const RECTL&,
+                                                                                      const FONTMETRICS&)) {
+    VisibleSurface actual(client, fm.lAveCharWidth), expected(client, fm.lAveCharWidth);
+    RenderPageOn(actual, client, fm);
+    reference(expected, client, fm);
+    return {actual.effects, expected.effects};
+}
+
 TEST(TextWalk, DrawsWhatTheByteByByteRulesDraw) {
     std::mt19937 rng(20240611);
     const RECTL clients[] = {{0, 0, 640, 480}, {0, 0, 40, 100}, {0, 0, 5000, 300}, {0, 0, 100, 18}, {0, 0, 2, 50}};
@@ -48,10 +61,8 @@ TEST(TextWalk, DrawsWhatTheByteByByteRulesDraw) {
         if (!page.data.empty() && round % 4 == 1) ViewState.topOffset = rng() % page.data.size();
         const RECTL client = clients[round % 5];
         const FONTMETRICS fm = round % 2 ? Metrics() : Metrics(13, 3, 3, 1);
-        VisibleSurface actual(client, fm.lAveCharWidth), expected(client, fm.lAveCharWidth);
-        RenderPageOn(actual, client, fm);
-        ReferencePage(expected, client, fm);
-        ASSERT_EQ(actual.effects, expected.effects) << "round " << round;
+        const auto [actual, expected] = Drawn(client, fm, ReferencePage);
+        ASSERT_EQ(actual, expected) << "round " << round;
     }
 }
 
@@ -67,10 +78,8 @@ TEST(HexRows, DrawWhatTheByteByByteRulesDraw) {
         if (!page.data.empty() && round % 3 == 1) ViewState.topOffset = 16 * (rng() % (page.data.size() / 16 + 1));
         const RECTL client = clients[round % 4];
         const FONTMETRICS fm = round % 2 ? Metrics() : Metrics(13, 3, 3, 2);
-        VisibleSurface actual(client, fm.lAveCharWidth), expected(client, fm.lAveCharWidth);
-        RenderPageOn(actual, client, fm);
-        ReferenceHexPage(expected, client, fm);
-        ASSERT_EQ(actual.effects, expected.effects) << "round " << round;
+        const auto [actual, expected] = Drawn(client, fm, ReferenceHexPage);
+        ASSERT_EQ(actual, expected) << "round " << round;
     }
 }
 
