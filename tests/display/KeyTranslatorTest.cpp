@@ -7,23 +7,14 @@
 #include <vector>
 
 #include "api/win.h"
+#include "display/KeyRecord.h"
 #include "display/sdl/KeyTranslator.h"
 
 namespace {
 
 using display::sdl::KeyTranslator;
 
-struct Key {
-    USHORT vk;
-    USHORT ch;
-    bool down;
-    ULONG kc;
-    bool operator==(const Key&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Key& k) {
-    return os << "{vk " << k.vk << ", ch " << k.ch << ", " << (k.down ? "down" : "up") << ", kc " << k.kc << "}";
-}
+using Key = displaytest::KeyRecord;
 
 class KeySink : public display::InputSink {
 public:

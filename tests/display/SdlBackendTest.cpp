@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/win.h"
+#include "display/KeyRecord.h"
 #include "display/sdl/NativeWindow.h"
 #include "display/sdl/SdlBackend.h"
 #include "support/Xvfb.h"
@@ -29,16 +30,7 @@ using testsupport::Screenshot;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 1024;
 
-struct KeyRecord {
-    USHORT vk;
-    USHORT ch;
-    bool down;
-    ULONG kc;
-    bool operator==(const KeyRecord&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const KeyRecord& k) {
-    return os << "{vk " << k.vk << ", ch " << k.ch << ", " << (k.down ? "down" : "up") << ", kc " << k.kc << "}";
-}
+using displaytest::KeyRecord;
 struct ButtonRecord {
     int button;
     bool down;
