@@ -110,4 +110,41 @@ TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
     EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
 }
 
+// The frame dragged by its corner down to its smallest size, then closed
+// with the menu's keys, typed at once or one by one: the File menu opens
+// and Close and Exit ends the program, every time. (When a window manager
+// took the drag as well, the layer's own drag was left hanging and the
+// menu bar no longer took the keyboard.)
+TEST_P(Mouse, AfterADragToTheSmallestSizeTheMenuKeysStillCloseTheProgram) {
+    std::string path = Fixture("small.txt", "sized and closed\n");
+    std::string title = ShowingFile(path);
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        StartCase("attempt " + std::to_string(attempt));
+        ViewerProcess viewer({path}, Config(), title);
+        ASSERT_TRUE(viewer.Started());
+        unsigned long main = MainWindow(title);
+        WindowGeometry g, now;
+        ASSERT_TRUE(QueryWindowGeometry(main, &g));
+        int cornerX = g.x + g.width - 2, cornerY = g.y + g.height - 2;
+        ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX - 300),
+                         N(cornerY - 300), "mousemove", "5", "5", "mouseup", "1"}));
+        ASSERT_TRUE(WaitUntil([&] { return QueryWindowGeometry(main, &now) && now.width < g.width / 2; }))
+            << "waited for the frame to shrink";
+        SettledScreenshot();
+        int menus = ShownMenus();
+        if (attempt % 2) {
+            ASSERT_TRUE(testsupport::PressKeys("alt+f"));
+        } else {
+            ASSERT_TRUE(testsupport::PressKeys("alt"));
+            SettledScreenshot();
+            ASSERT_TRUE(testsupport::PressKeys("f"));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > menus; })) << "waited for the File menu to open";
+        SettledScreenshot();
+        ASSERT_TRUE(testsupport::PressKeys("c"));
+        EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "Close and Exit did not end the program: " << viewer.ErrorOutput();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, Mouse, ::testing::Values(false, true), DesktopName);
