@@ -6,8 +6,7 @@
 // come.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <latch>
 #include <string>
 #include <vector>
 
@@ -217,20 +216,11 @@ TEST_F(Activation, KeysRightAfterTheDisplayMovesTheFocusGoToTheNewWindow) {
     ASSERT_TRUE(Idle());
     log_.Clear();
     // The window thread is busy while the focus moves and the key comes.
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    ui_.Post([&] {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return release; });
-    });
+    std::latch release(1);
+    ui_.Post([&] { release.wait(); });
     layer_testing::InjectFocus(b, true);
     layer_testing::InjectChar('x');
-    {
-        std::lock_guard<std::mutex> g(m);
-        release = true;
-    }
-    cv.notify_all();
+    release.count_down();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
     EXPECT_EQ(log_.Compare({
@@ -259,29 +249,18 @@ TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHear
     ASSERT_TRUE(Idle());
     ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), seek);
     log_.Clear();
-    std::mutex m;
-    std::condition_variable cv;
-    bool busy = false, release = false;
+    std::latch busy(1), release(1);
     other.Post([&] {
-        std::unique_lock<std::mutex> lock(m);
-        busy = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return release; });
+        busy.count_down();
+        release.wait();
     });
-    {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return busy; });
-    }
+    busy.wait();
     ui_.Post([open] { WinSetActiveWindow(HWND_DESKTOP, open); });
     ASSERT_TRUE(layer_testing::WaitFor(
         [](void* o) { return WinQueryActiveWindow(HWND_DESKTOP) == *static_cast<HWND*>(o); }, &open))
         << "waited for the Open dialog to be active";
     layer_testing::InjectChar('x');
-    {
-        std::lock_guard<std::mutex> g(m);
-        release = true;
-    }
-    cv.notify_all();
+    release.count_down();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), open);
     EXPECT_EQ(log_.Compare({
