@@ -133,9 +133,7 @@ bool Button::Inside(MPARAM mp1) const {
 // Space presses the button when it goes up, as a mouse button does; Enter
 // presses a push button at once. Everything else is the dialog's.
 bool Button::Key(MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    USHORT ch = (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     if (fs & (KC_ALT | KC_CTRL)) return false;
     bool space = vk == VK_SPACE || (!vk && ch == ' ');
     if (space) {

@@ -119,10 +119,8 @@ bool DialogNavigator::Mnemonic(char ch) {
 }
 
 bool DialogNavigator::Key(MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     if (fs & KC_KEYUP) return false;
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    USHORT ch = (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
     HWND focus = ItemHolding(dialog_, WinQueryFocus(HWND_DESKTOP));
     switch (vk) {
     case VK_TAB:

@@ -142,10 +142,8 @@ LONG EntryField::WordRight(LONG from) const {
 }
 
 bool EntryField::Key(MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     if (fs & KC_KEYUP) return false;
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    USHORT ch = (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
     bool shift = fs & KC_SHIFT, ctrl = fs & KC_CTRL, alt = fs & KC_ALT;
     if (alt) return false;
     LONG n = static_cast<LONG>(text_.size());

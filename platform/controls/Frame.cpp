@@ -372,8 +372,7 @@ void SysCommand(HWND frame, const FrameState& s, USHORT command) {
 }
 
 MRESULT Key(HWND frame, MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     HWND menu = WinWindowFromID(frame, FID_MENU);
     HWND sys = WinWindowFromID(frame, FID_SYSMENU);
     // The menu hears every key first: it must know whether Alt went up alone.

@@ -21,12 +21,12 @@ constexpr LONG kPicture = 32;    // the picture's side (SV_CXICON)
 constexpr LONG kTextPad = 4;     // each side of the title
 
 struct IconState {
-    HWND frame = 0;              // the frame it stands for
-    MenuImage picture;           // the frame's icon
-    std::vector<HWND> hidden;    // the frame and the windows hidden with it, the frame first
-    HWND active = 0;             // the window of the frame's family active when it was minimized, or 0
-    HWND menu = 0;               // its system menu, never shown itself: its pulldown drops from the icon
-    int slot = 0;                // its place in the row of icons
+    HWND frame = 0;            // the frame it stands for
+    MenuImage picture;         // the frame's icon
+    std::vector<HWND> hidden;  // the frame and the windows hidden with it, the frame first
+    HWND active = 0;           // the window of the frame's family active when it was minimized, or 0
+    HWND menu = 0;             // its system menu, never shown itself: its pulldown drops from the icon
+    int slot = 0;              // its place in the row of icons
 };
 
 struct IconCreateData {
@@ -112,9 +112,8 @@ void PostToFrame(const IconState& s, ULONG msg, USHORT command) {
 }
 
 MRESULT Key(HWND icon, const IconState& s, MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     if (fs & KC_KEYUP) return MRFROMLONG(TRUE);
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
     bool alt = (fs & KC_ALT) && !(fs & (KC_CTRL | KC_SHIFT));
     bool plain = !(fs & (KC_ALT | KC_CTRL | KC_SHIFT));
     if (plain && (vk == VK_NEWLINE || vk == VK_ENTER)) {
@@ -180,8 +179,7 @@ void ShowAsIcon(HWND frame, const MenuImage& picture, const MENUDEF& systemMenu)
     if (active == frame || Owns(frame, active)) s->active = active;
     if (WinIsWindowVisible(frame)) s->hidden.push_back(frame);
     for (HWND t : TopLevels())
-        if (t != frame && win::ClassName(t) != "#4" && WinIsWindowVisible(t) && Owns(frame, t))
-            s->hidden.push_back(t);
+        if (t != frame && win::ClassName(t) != "#4" && WinIsWindowVisible(t) && Owns(frame, t)) s->hidden.push_back(t);
     s->slot = FreeSlot();
     POINTL at = SlotPlace(s->slot);
     IconCreateData data{s, &systemMenu};

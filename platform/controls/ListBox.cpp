@@ -215,10 +215,8 @@ void ListBox::JumpToCharacter(char ch) {
 }
 
 bool ListBox::Key(MPARAM mp1, MPARAM mp2) {
-    USHORT fs = SHORT1FROMMP(mp1);
+    const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
     if (fs & KC_KEYUP) return false;
-    USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-    USHORT ch = (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
     if (fs & KC_ALT) return false;
     LONG current = selected_ >= 0 ? selected_ : -1;
     LONG page = std::max<LONG>(1, VisibleRows() - 1);

@@ -154,10 +154,8 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(hwnd, s); return 0;
     case WM_CHAR: {
-        USHORT fs = SHORT1FROMMP(mp1);
+        const auto [fs, vk, ch] = win::KeyStrokeOf(mp1, mp2);
         if (fs & KC_KEYUP) return MRFROMLONG(1);
-        USHORT vk = (fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-        USHORT ch = (fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
         if (vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_SPACE || vk == VK_ESC || ch == ' ' || ch == '\r')
             Dismiss(hwnd, MBID_OK);
         return MRFROMLONG(1);

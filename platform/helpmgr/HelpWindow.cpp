@@ -399,9 +399,7 @@ MRESULT HelpWindow::HandleClient(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_CHAR: {
-        USHORT flags = SHORT1FROMMP(mp1);
-        USHORT vk = (flags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
-        USHORT ch = (flags & KC_CHAR) ? SHORT1FROMMP(mp2) : 0;
+        const auto [flags, vk, ch] = win::KeyStrokeOf(mp1, mp2);
         if (Key(flags, vk, ch)) return MRFROMLONG(TRUE);
         return WinDefWindowProc(client_, msg, mp1, mp2);
     }

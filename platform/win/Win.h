@@ -63,6 +63,19 @@ bool IsEffectivelyEnabled(HWND hwnd);
 // no buffer). Every call that hands out a string does it this way.
 LONG CopyToBuffer(std::string_view text, LONG bufferSize, PSZ buffer);
 
+// What a WM_CHAR carries: its KC_ flags, and the virtual key and the
+// character where the flags say they are there (0 where they are not).
+struct KeyStroke {
+    USHORT fs;
+    USHORT vk;
+    USHORT ch;
+};
+inline KeyStroke KeyStrokeOf(MPARAM mp1, MPARAM mp2) {
+    const USHORT fs = SHORT1FROMMP(mp1);
+    return KeyStroke{fs, static_cast<USHORT>((fs & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0),
+                     static_cast<USHORT>((fs & KC_CHAR) ? SHORT1FROMMP(mp2) : 0)};
+}
+
 // The window that was active before a top-level window was activated, if
 // it is still shown and enabled and not one that window owns: where the
 // activation goes back when that window closes. 0 when none.
