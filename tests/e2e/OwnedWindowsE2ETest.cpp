@@ -4,7 +4,8 @@
 // Seek dialog is active again after its "not found" box, Alt+F4 on an
 // owned window leaves the main window's menu bar alone, a click in another
 // program closes an open pulldown, and the native windows carry their
-// owners and dialog types.
+// owners and dialog types; a window manager that starts while the program
+// runs, and ends again, finds it right each time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -385,3 +386,60 @@ TEST_P(OwnedWindows, AClickInAnotherProgramOrOnTheDesktopClosesAnOpenPulldown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, OwnedWindows, ::testing::Values(false, true), DesktopName);
+
+// Started on a desktop without a window manager, which starts later and
+// ends again (users restart or replace theirs).
+class WindowManagerComesAndGoes : public OwnedWindows {};
+
+// The window manager's extents of the window's frame, as xprop says them
+// ("0, 0, 0, 0": it adds nothing), or "" before it has framed it.
+std::string FrameExtents(unsigned long id) {
+    std::string out;
+    if (testsupport::RunProgram({"xprop", "-id", std::to_string(id), "_NET_FRAME_EXTENTS"}, &out) != 0) return "";
+    size_t eq = out.find(" = ");
+    if (eq == std::string::npos) return "";
+    std::string extents = out.substr(eq + 3);
+    while (!extents.empty() && (extents.back() == '\n' || extents.back() == ' ')) extents.pop_back();
+    return extents;
+}
+
+TEST_P(WindowManagerComesAndGoes, TheProgramLeavesStackingToItWhileItRunsAndTakesItBackAfter) {
+    std::string path = Fixture("later.txt", "a window manager comes later\n");
+    const std::string title = "MOXTII - " + path;
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(ComesOnTop(title));
+    unsigned long main = IdOf(title);
+
+    ASSERT_TRUE(openbox_.Start()) << openbox_.error();
+    std::string extents;
+    EXPECT_TRUE(WaitUntil([&] { return !(extents = FrameExtents(main)).empty(); })) << "waited for openbox to frame it";
+    EXPECT_EQ(extents, "0, 0, 0, 0") << "openbox added a title bar of its own";
+    ClickInMainWindow(main);
+    SettledScreenshot();
+    // Seek and its "not found" box: owned, and stacked by the window
+    // manager, which refuses the program's own restacking of its frames.
+    testsupport::PressKeys("alt+s");
+    ASSERT_TRUE(ComesOnTop("Seek")) << viewer.ErrorOutput();
+    EXPECT_EQ(TransientFor(IdOf("Seek")), main);
+    EXPECT_EQ(WindowType(IdOf("Seek")), "_NET_WM_WINDOW_TYPE_DIALOG");
+    testsupport::TypeText("zqxj");
+    testsupport::PressKeys("Return");
+    ASSERT_TRUE(ComesOnTop("zqxj")) << viewer.ErrorOutput();
+    EXPECT_NE(TransientFor(IdOf("zqxj")), 0u) << "the box names its owner";
+    EXPECT_EQ(WindowType(IdOf("zqxj")), "_NET_WM_WINDOW_TYPE_DIALOG");
+    testsupport::PressKeys("Return");
+    ASSERT_TRUE(Goes("zqxj"));
+    ASSERT_TRUE(ComesOnTop("Seek"));
+
+    // Without it again: the program keeps the Seek dialog above the main
+    // window itself.
+    openbox_.Stop();
+    ClickInMainWindow(main);
+    SettledScreenshot();
+    EXPECT_TRUE(Above("Seek", title)) << "after a click in the main window; " << Names(StackedNames());
+    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+    EXPECT_EQ(viewer.ErrorOutput().find("X Error"), std::string::npos) << viewer.ErrorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerComesAndGoes, ::testing::Values(false), DesktopName);

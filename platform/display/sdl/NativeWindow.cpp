@@ -33,6 +33,7 @@ bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, co
     if (!window_) return false;
     sdlId_ = SDL_GetWindowID(window_);
     if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
+    if (desktop && !popup_) desktop->SetUndecorated(window_);
     return true;
 }
 

@@ -370,6 +370,7 @@ bool SdlBackend::Initialise() {
     }
     desktop_ = std::make_unique<X11Desktop>(wakeWindow_);
     windowManager_ = desktop_->HasWindowManager();
+    desktop_->WatchWindowManager();
     scale_ = ChooseScale(desktop_->ResourceDpi());
     UpdateScreenSize();
     SDL_StartTextInput();
@@ -538,7 +539,13 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
         menuGrab_ = 0;  // SDL lets go of the pointer when the focus or the pointer moves between windows
         HandleWindowEvent(ev.window);
         break;
-    case SDL_SYSWMEVENT: HandleXButton(ev); break;
+    case SDL_SYSWMEVENT:
+        if (desktop_->IsWindowManagerChange(ev)) {
+            WindowManagerChanged();
+        } else {
+            HandleXButton(ev);
+        }
+        break;
     case SDL_DISPLAYEVENT: UpdateScreenSize(); break;
     default: break;
     }
@@ -603,6 +610,27 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
     }
     default: break;
     }
+}
+
+void SdlBackend::WindowManagerChanged() {
+    desktop_->WatchWindowManager();
+    bool present = desktop_->HasWindowManager();
+    if (present == windowManager_) return;
+    windowManager_ = present;
+    NativeWindow* focused = Find(focused_);
+    if (focused && (!focused->shown() || focused->popup())) focused = nullptr;
+    if (present) {
+        // It stacks the windows and moves the focus now; a pointer grab of
+        // an open menu would keep it from both.
+        if (menuGrab_) desktop_->UngrabPointer();
+        menuGrab_ = 0;
+        // It asked for the window that had the keyboard: it activates it.
+        if (focused) SDL_RaiseWindow(focused->window());
+        return;
+    }
+    // Gone: nobody stacks the windows nor gives the keyboard back.
+    Restack();
+    if (focused) SDL_SetWindowInputFocus(focused->window());
 }
 
 void SdlBackend::KeepMenuGrab() {

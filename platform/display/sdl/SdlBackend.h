@@ -106,6 +106,10 @@ private:
     void Raise(NativeWindow& window, bool activate);
     void ApplyOwner(NativeWindow& window);
     void Restack();
+    // A window manager came or went while the program runs: what the
+    // backend does itself without one (stacking, the focus, the menu's
+    // pointer grab) starts or stops.
+    void WindowManagerChanged();
     bool ScreenPoint(Uint32 sdlWindowId, int x, int y, LONG& screenX, LONG& screenY);
     // Without a window manager nothing tells the program of a click in
     // another program: while a menu is shown the pointer is grabbed, so

@@ -76,6 +76,48 @@ bool X11Desktop::HasWindowManager() const {
     return present;
 }
 
+void X11Desktop::WatchWindowManager() {
+    if (!display_) return;
+    Display* display = static_cast<Display*>(display_);
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    long mask = XGetWindowAttributes(display, root, &attributes) ? attributes.your_event_mask : NoEventMask;
+    XSelectInput(display, root, mask | PropertyChangeMask);
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreError);
+    Window child = CheckWindowOf(display, root, check);
+    // Its DestroyNotify tells of a window manager that ends without
+    // removing the root's property (killed).
+    if (child && child != checkWindow_) XSelectInput(display, child, StructureNotifyMask);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    checkWindow_ = child;
+}
+
+bool X11Desktop::IsWindowManagerChange(const SDL_Event& event) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = static_cast<Display*>(display_);
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    if (xe.type == PropertyNotify)
+        return xe.xproperty.window == DefaultRootWindow(display) &&
+               xe.xproperty.atom == XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    return xe.type == DestroyNotify && checkWindow_ && xe.xdestroywindow.window == checkWindow_;
+}
+
+void X11Desktop::SetUndecorated(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return;
+    Display* display = info.info.x11.display;
+    // flags, functions, decorations, input mode, status: decorations given, none.
+    long hints[5] = {1L << 1, 0, 0, 0, 0};
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+}
+
 bool X11Desktop::ReceiveXEvents() const {
     if (!display_) return false;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -175,9 +217,12 @@ void X11Desktop::Restack(const std::vector<SDL_Window*>& topFirst) const {
         if (WindowInfo(w, info)) xids.push_back(info.info.x11.window);
     }
     Display* display = static_cast<Display*>(display_);
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreError);
     if (!xids.empty()) XRaiseWindow(display, xids.front());
     if (xids.size() > 1) XRestackWindows(display, xids.data(), static_cast<int>(xids.size()));
-    XFlush(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 bool X11Desktop::GrabPointer() const {

@@ -24,6 +24,19 @@ public:
     bool IsX11() const { return display_ != nullptr; }
     // An EWMH window manager announces itself on the root window.
     bool HasWindowManager() const;
+    // Asks X to tell of a window manager coming or going while the program
+    // runs (users restart or replace theirs): a change of the root's
+    // _NET_SUPPORTING_WM_CHECK, or the end of the window it names. Called
+    // again after each change, to watch the new one.
+    void WatchWindowManager();
+    // Whether one of X's events (SDL_SYSWMEVENT) is such a change: the
+    // answer of HasWindowManager may differ since.
+    bool IsWindowManagerChange(const SDL_Event& event) const;
+    // Asks a window manager for no decorations: the layer draws the frame.
+    // SDL asks only when the server already knows the request's name (a
+    // window manager has used it), so a window manager that starts later
+    // would add a title bar of its own.
+    void SetUndecorated(SDL_Window* window) const;
     // Puts the window on top without activating it (SDL_RaiseWindow also
     // asks the window manager for the focus). False when it cannot.
     bool RaiseWithoutFocus(SDL_Window* window) const;
@@ -41,7 +54,8 @@ public:
     // dialog's (_NET_WM_WINDOW_TYPE_DIALOG), else a normal window's.
     void SetOwner(SDL_Window* window, SDL_Window* owner, bool dialog) const;
     // Stacks the windows in this order, top first (for when no window
-    // manager does it).
+    // manager does it). A window manager that has just taken the windows
+    // into its frames, before it announced itself, refuses it: ignored.
     void Restack(const std::vector<SDL_Window*>& topFirst) const;
 
     // Asks SDL for X's own events, as SDL_SYSWMEVENT; false when not X.
@@ -72,7 +86,8 @@ public:
     bool FlushAndCheckQueued() const;
 
 private:
-    void* display_ = nullptr;  // the X connection SDL uses (a Display*); null when not X
+    void* display_ = nullptr;        // the X connection SDL uses (a Display*); null when not X
+    unsigned long checkWindow_ = 0;  // the window manager's window named on the root, watched for its end; 0 for none
 };
 
 }  // namespace display::sdl
