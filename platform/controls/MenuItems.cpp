@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "controls/DialogCodes.h"
+
 namespace controls {
 
 char MenuItem::MnemonicKey() const {
@@ -17,19 +19,7 @@ void MenuItem::SetText(const std::string& newText) {
     size_t tab = text.find('\t');
     std::string name = text.substr(0, tab);
     if (tab != std::string::npos) shortcut = text.substr(tab + 1);
-    for (size_t i = 0; i < name.size(); ++i) {
-        // "~~" stands for a tilde itself; a lone "~" marks the next letter.
-        if (name[i] == '~' && i + 1 < name.size()) {
-            if (name[i + 1] == '~') {
-                label += '~';
-                ++i;
-                continue;
-            }
-            if (mnemonic < 0) mnemonic = static_cast<int>(label.size());
-            continue;
-        }
-        label += name[i];
-    }
+    label = StripMnemonic(name, &mnemonic);
 }
 
 void MenuItemList::Build(const MENUDEF* def) {
