@@ -198,8 +198,9 @@ ULONG WindowPixels::At(LONG x, LONG y) const {
 
 LONG DisplayPointer() {
     display::HeadlessBackend* h = Headless();
-    if (!h) return 0;
-    switch (h->Pointer()) {
+    display::PointerShape shape;
+    if (!h || !h->Pointer(&shape)) return 0;
+    switch (shape) {
     case display::PointerShape::Arrow: return SPTR_ARROW;
     case display::PointerShape::Text: return SPTR_TEXT;
     case display::PointerShape::Wait: return SPTR_WAIT;
@@ -249,7 +250,8 @@ void ObserveMessages(void (*observer)(const ObservedMessage& message)) {
 
 void ResetLayer() {
     win::ResetForTests();
-    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    win::ForgetPointerForTests();
+    if (display::HeadlessBackend* h = Headless()) h->ForgetPointer();
     UseWindowManager(false);
 }
 

@@ -300,7 +300,10 @@ display::PointerShape ShapeOf(LONG id) {
 
 bool IsSysPointerId(LONG id) { return id >= SPTR_ARROW && id <= SPTR_SIZENS; }
 
-LONG pointerShown = SPTR_ARROW;  // the SPTR_* id shown now; guarded by the layer lock
+// The SPTR_* id the display shows, guarded by the layer lock; 0 until it
+// is told one: until then it shows the desktop's own (under a bare X
+// server, the root window's cross), so the first one is always told.
+LONG pointerShown = 0;
 
 // Tells the display only of a change: every motion sets the pointer.
 void SetPointerLocked(LONG id) {
@@ -351,6 +354,11 @@ display::HitArea SizeBorderArea(ULONG style, LONG cx, LONG cy, LONG x, LONG y) {
     if (top) return left ? HitArea::TopLeft : right ? HitArea::TopRight : HitArea::Top;
     if (bottom) return left ? HitArea::BottomLeft : right ? HitArea::BottomRight : HitArea::Bottom;
     return left ? HitArea::Left : HitArea::Right;
+}
+
+void ForgetPointerForTests() {
+    std::lock_guard<std::mutex> g(LayerLock());
+    pointerShown = 0;
 }
 
 void SetFocusInternal(HWND hwnd) { WinSetFocus(HWND_DESKTOP, hwnd); }
@@ -530,5 +538,5 @@ BOOL WinSetPointer(HWND, HPOINTER pointer) {
 
 HPOINTER WinQueryPointer(HWND) {
     std::lock_guard<std::mutex> g(LayerLock());
-    return kSysPointerBase + static_cast<HPOINTER>(pointerShown);
+    return kSysPointerBase + static_cast<HPOINTER>(pointerShown ? pointerShown : SPTR_ARROW);
 }

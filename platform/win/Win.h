@@ -138,6 +138,8 @@ void SetMessageObserver(MessageObserver observer);
 
 // Tests: drop every window, queue and class registration.
 void ResetForTests();
+// Tests: the display is taken to show none of the layer's pointers yet.
+void ForgetPointerForTests();
 // Tests: true when every queue is empty and its thread waits for messages.
 bool AllQueuesIdle();
 

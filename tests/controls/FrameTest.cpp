@@ -658,6 +658,17 @@ TEST_F(FrameTest, ThePointerShowsTheSizeBorderAsItsHitTestDoes) {
     ui->Run([&] { WinDestroyWindow(dialog); });
 }
 
+// Until the program says a pointer the desktop shows its own (on a bare X
+// server the root window's cross): the first motion over the program's
+// windows shows the arrow.
+TEST_F(FrameTest, TheFirstMotionOverTheProgramShowsTheArrow) {
+    EXPECT_EQ(layer_testing::DisplayPointer(), 0) << "no motion came yet";
+    POINTL p = Centre(ScreenRect(client));
+    layer_testing::InjectMouseMove(p.x, p.y);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(layer_testing::DisplayPointer(), SPTR_ARROW);
+}
+
 TEST_F(FrameTest, ADragFasterThanTheFrameEndsAtItsRelease) {
     // Press, moves and release all come before the frame's thread has taken
     // the mouse: the release still reaches the window pressed, the drag ends

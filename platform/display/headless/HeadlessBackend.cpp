@@ -83,11 +83,18 @@ void HeadlessBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
 void HeadlessBackend::SetPointerShape(PointerShape shape) {
     std::lock_guard<std::mutex> g(lock_);
     pointer_ = shape;
+    pointerTold_ = true;
 }
 
-PointerShape HeadlessBackend::Pointer() {
+bool HeadlessBackend::Pointer(PointerShape* shape) {
     std::lock_guard<std::mutex> g(lock_);
-    return pointer_;
+    *shape = pointer_;
+    return pointerTold_;
+}
+
+void HeadlessBackend::ForgetPointer() {
+    std::lock_guard<std::mutex> g(lock_);
+    pointerTold_ = false;
 }
 
 ULONG HeadlessBackend::NativeOwner(ULONG id, bool* dialog) {

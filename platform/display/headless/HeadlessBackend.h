@@ -46,8 +46,10 @@ public:
     std::vector<ULONG> ShownWindows();
     // The owner a window was given (0 for none) and whether it is a dialog.
     ULONG NativeOwner(ULONG windowId, bool* dialog = nullptr);
-    // The pointer's shape the layer asked for last (the arrow at first).
-    PointerShape Pointer();
+    // The pointer's shape the layer asked for last; false when it asked
+    // for none (since ForgetPointer).
+    bool Pointer(PointerShape* shape);
+    void ForgetPointer();
 
 private:
     struct NativeWindow {
@@ -66,8 +68,9 @@ private:
     std::map<ULONG, NativeWindow> windows_;
     std::vector<ULONG> order_;  // top of the z-order first
     std::string clipboard_;
-    PointerShape pointer_ = PointerShape::Arrow;
-    std::atomic<bool> windowManager_{false};  // what HasWindowManager answers
+    PointerShape pointer_ = PointerShape::Arrow;  // the shape asked for last
+    bool pointerTold_ = false;                    // and whether one was
+    std::atomic<bool> windowManager_{false};      // what HasWindowManager answers
 };
 
 }  // namespace display

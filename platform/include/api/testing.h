@@ -79,7 +79,8 @@ private:
 };
 
 // The mouse pointer's shape the display was told to show last, as its
-// SPTR_* id (SPTR_ARROW at first); 0 without the headless display.
+// SPTR_* id; 0 when it was told none (since ResetLayer), and without the
+// headless display.
 LONG DisplayPointer();
 
 // The window text of every visible top-level window, top first.
