@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils x11-apps imagemagick
   libxdamage-dev
   libxtst-dev
+  libxfixes-dev
   desktop-file-utils
   dpkg-dev
   x11-xserver-utils

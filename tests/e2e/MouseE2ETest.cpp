@@ -1,7 +1,9 @@
 // Dragging with the mouse on a real desktop, each case without a window
 // manager and under openbox: a scroll bar's thumb let go far below the
 // window stays where it was let go, and the frame's size border sizes the
-// frame, stopping at its smallest size with the top-left corner in place.
+// frame, stopping at its smallest size with the top-left corner in place;
+// the pointer over the size border shows the size cursor of its edge or
+// corner.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -18,6 +20,10 @@
 #include "e2e/ViewerProcess.h"
 #include "support/Xvfb.h"
 
+// Last: Xlib's macros (None, Status, ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 using namespace e2e;
 
 namespace {
@@ -33,6 +39,24 @@ protected:
 unsigned long MainWindow(const std::string& title) {
     std::vector<unsigned long> ids = testsupport::FindWindowsByName(title);
     return ids.empty() ? 0 : ids.front();
+}
+
+// The pointer's image as the X server shows it now: its size, hot spot and
+// pixels (XFixes); empty when the server does not say.
+std::vector<unsigned long> PointerImage() {
+    std::vector<unsigned long> image;
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return image;
+    int event = 0, error = 0;
+    if (XFixesQueryExtension(x, &event, &error)) {
+        if (XFixesCursorImage* c = XFixesGetCursorImage(x)) {
+            image = {c->width, c->height, c->xhot, c->yhot};
+            image.insert(image.end(), c->pixels, c->pixels + static_cast<size_t>(c->width) * c->height);
+            XFree(c);
+        }
+    }
+    XCloseDisplay(x);
+    return image;
 }
 
 }  // namespace
@@ -145,6 +169,66 @@ TEST_P(Mouse, AfterADragToTheSmallestSizeTheMenuKeysStillCloseTheProgram) {
         ASSERT_TRUE(testsupport::PressKeys("c"));
         EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << "Close and Exit did not end the program: " << viewer.ErrorOutput();
     }
+}
+
+// The pointer moved over the frame: the arrow over the client (not the
+// desktop's own cursor, which a bare X server shows as a cross), the
+// horizontal size cursor on the left and right edges, the vertical one on
+// the top and bottom edges, a diagonal one at each corner (the two
+// diagonals differ), and the arrow again over the client.
+TEST_P(Mouse, ThePointerShowsTheSizeBorder) {
+    std::string path = Fixture("small.txt", "a border to find\n");
+    std::string title = ShowingFile(path);
+    ASSERT_TRUE(testsupport::MoveMouseTo(1, 1));
+    ViewerProcess viewer({path}, Config(), title);
+    ASSERT_TRUE(viewer.Started());
+    WindowGeometry g;
+    ASSERT_TRUE(QueryWindowGeometry(MainWindow(title), &g));
+    ASSERT_GT(g.x, 1);
+    ASSERT_GT(g.y, 1);
+    const std::vector<unsigned long> desktop = PointerImage();
+    ASSERT_FALSE(desktop.empty()) << "the X server tells no pointer image";
+    // Moves there and waits for the pointer to change from what it was.
+    std::vector<unsigned long> last = desktop;
+    auto shapeAt = [&](const char* where, int x, int y, std::vector<unsigned long>* shape) {
+        std::vector<unsigned long> now;
+        if (!testsupport::MoveMouseTo(x, y) ||
+            !WaitUntil([&] { return !(now = PointerImage()).empty() && now != last; }))
+            return ::testing::AssertionFailure() << "waited for the pointer to change over the " << where;
+        last = *shape = now;
+        return ::testing::AssertionSuccess();
+    };
+    const int right = g.x + g.width - 2, bottom = g.y + g.height - 2, midX = g.x + g.width / 2,
+              midY = g.y + g.height / 2;
+    std::vector<unsigned long> arrow, across, up, bottomRight, bottomLeft, topLeft, left, down, client;
+    // openbox shows the arrow over the desktop too: no change to see there.
+    if (!GetParam()) {
+        ASSERT_TRUE(shapeAt("client", midX, midY, &arrow));
+    }
+    ASSERT_TRUE(shapeAt("right edge", right, midY, &across));
+    ASSERT_TRUE(shapeAt("top edge", midX, g.y + 1, &up));
+    ASSERT_TRUE(shapeAt("bottom-right corner", right, bottom, &bottomRight));
+    ASSERT_TRUE(shapeAt("bottom-left corner", g.x + 1, bottom, &bottomLeft));
+    ASSERT_TRUE(shapeAt("top-left corner", g.x + 1, g.y + 1, &topLeft));
+    ASSERT_TRUE(shapeAt("left edge", g.x + 1, midY, &left));
+    ASSERT_TRUE(shapeAt("bottom edge", midX, bottom, &down));
+    ASSERT_TRUE(shapeAt("client", midX, midY, &client));
+    if (!GetParam()) {
+        EXPECT_EQ(client, arrow);
+    }
+    EXPECT_NE(client, across);
+    EXPECT_EQ(left, across) << "both side edges show the same cursor";
+    EXPECT_EQ(down, up) << "the top and bottom edges show the same cursor";
+    EXPECT_NE(up, across);
+    EXPECT_EQ(topLeft, bottomRight) << "the corners of one diagonal show the same cursor";
+    EXPECT_NE(bottomLeft, bottomRight) << "the two diagonals differ";
+    for (const auto* corner : {&bottomRight, &bottomLeft}) {
+        EXPECT_NE(*corner, across);
+        EXPECT_NE(*corner, up);
+        EXPECT_NE(*corner, client);
+    }
+    ASSERT_TRUE(viewer.Signal(SIGTERM));
+    EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Mouse, ::testing::Values(false, true), DesktopName);
