@@ -234,6 +234,19 @@ std::string WindowType(unsigned long id) {
     return end == std::string::npos ? type : type.substr(0, end);
 }
 
+bool IsMapped(unsigned long id) {
+    XLook look;
+    XWindowAttributes a;
+    return look.display() && XGetWindowAttributes(look.display(), id, &a) && a.map_state == IsViewable;
+}
+
+std::string NetWmState(unsigned long id) {
+    std::string out;
+    testsupport::RunProgram({"xprop", "-id", std::to_string(id), "_NET_WM_STATE"}, &out);
+    size_t at = out.find(" = ");
+    return at == std::string::npos ? "" : out.substr(at + 3);
+}
+
 void DesktopTest::SetUp() {
     ASSERT_TRUE(server_.Start(1280, 1024)) << server_.error();
     if (GetParam()) {

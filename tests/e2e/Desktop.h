@@ -58,6 +58,10 @@ unsigned long TransientFor(unsigned long id);
 // Where the window is on the screen (X coordinates, origin top left).
 bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height);
 std::string WindowType(unsigned long id);
+// The window is mapped and so are its parents (X's IsViewable).
+bool IsMapped(unsigned long id);
+// The window's _NET_WM_STATE as xprop reports it ("" when it has none).
+std::string NetWmState(unsigned long id);
 
 // A test run on a desktop of its own: a private X server, with openbox on
 // it when the parameter is true, and a folder of the test's own for its
