@@ -220,10 +220,19 @@ TEST_P(ThumbFitsThePage, AsAfterAModeSwitch) {
     HWND bar = Bar(run, FID_VERTSCROLL);
     CountPaints(run);
     if (c.frameHeight != 0) {
+        // The desktop resizes it, as when the user drags its border: the
+        // resize then happens on the program's own thread, in one message.
+        // (A WinSetWindowPos from this thread would invalidate the frame
+        // before its WM_SIZE reaches the program, which may paint the client
+        // once at the old size in between, depending on timing.)
         SWP swp;
         WinQueryWindowPos(run.Frame(), &swp);
-        WinSetWindowPos(run.Frame(), 0, 0, 0, swp.cx, c.frameHeight, SWP_SIZE);
-        ASSERT_TRUE(WaitUntil([&] { return paints > 0 && !RepaintPending; }));
+        layer_testing::InjectWindowRect(run.Frame(), RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + c.frameHeight});
+        ASSERT_TRUE(WaitUntil([&] {
+            SWP now;
+            WinQueryWindowPos(run.Frame(), &now);
+            return now.cy == c.frameHeight && paints > 0 && !RepaintPending;
+        })) << "waited for the resize and its paint";
         layer_testing::WaitIdle();
         EXPECT_EQ(paints, 1) << "the thumb is fitted within the resize's own paint";
     }
