@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -62,12 +63,14 @@ struct FocusRecord {
 // Records what the backend reports; called on the display thread.
 class RecordingSink : public display::InputSink {
 public:
-    std::function<void(ULONG, bool)> onFocus;  // runs on the display thread, inside OnFocus
+    std::function<void(ULONG, bool)> onFocus;           // runs on the display thread, inside OnFocus
+    std::function<void(const ButtonRecord&)> onButton;  // the same, inside OnMouseButton
 
     void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR) override { Add(keys_, KeyRecord{vk, ch, down, kc}); }
     void OnMouseMove(LONG x, LONG y, ULONG, ULONG held) override { Add(moves_, MoveRecord{x, y, held}); }
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG) override {
         Add(buttons_, ButtonRecord{button, down, x, y});
+        if (onButton) onButton(ButtonRecord{button, down, x, y});
     }
     void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG) override {
         Add(wheels_, WheelRecord{x, y, notches, sideways});
@@ -160,11 +163,28 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(server_->running()) << server_->error();
+        sink_.onButton = [this](const ButtonRecord& b) {
+            std::unique_lock<std::mutex> lock(holdMutex_);
+            if (b.down) holdEnd_.wait_for(lock, std::chrono::seconds(10), [this] { return !holding_; });
+        };
         backend_ = display::CreateSdlBackend();
         ASSERT_TRUE(backend_->Open(&sink_)) << static_cast<display::sdl::SdlBackend*>(backend_.get())->OpenError();
     }
     void TearDown() override {
+        EndHold();
         if (backend_) backend_->Close();
+    }
+
+    // The program is busy: the display thread stays inside the report of
+    // each press until EndHold (or for ten seconds at most).
+    void HoldPresses() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = true;
+    }
+    void EndHold() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holding_ = false;
+        holdEnd_.notify_all();
     }
 
     // A shown window with the pattern presented, waited for on the screen.
@@ -190,6 +210,9 @@ protected:
     }
 
     static testsupport::Xvfb* server_;
+    std::mutex holdMutex_;
+    std::condition_variable holdEnd_;
+    bool holding_ = false;
     RecordingSink sink_;
     std::unique_ptr<display::Backend> backend_;
 };
@@ -364,17 +387,25 @@ TEST_F(SdlBackendTest, EveryPressIsReleasedWhereverTheButtonComesUp) {
     // left every window of the program on the way; motions after it hold
     // no button.
     const RECTL r{200, 300, 600, 700}, other{700, 300, 900, 500};
-    ActivatePatternWindow(2, r);
+    // The pressed window has the keyboard focus, as after a click in it:
+    // SDL captures the pointer for the window with the focus, and without a
+    // window manager it gives the focus to each window it shows.
     ShowPatternWindow(3, other, "other");
+    ActivatePatternWindow(2, r);
     const LONG px = 400, py = 500;  // inside the first, X's (400, 523)
     const std::string pressX = std::to_string(px), pressY = std::to_string(kScreenH - 1 - py);
     struct Case {
         const char* name;
         bool windowGoes;  // the pressed window is destroyed while the button is held
+        bool busy;        // the program still handles the press when the button comes up and the pointer is back
     };
-    for (const Case& c : {Case{"a jump far below the window", false}, Case{"the window gone meanwhile", true}}) {
+    // (The window gone last: the others press in it.)
+    for (const Case& c :
+         {Case{"a jump far below the window", false, false}, Case{"a jump while the program is busy", false, true},
+          Case{"the window gone meanwhile", true, false}}) {
         SCOPED_TRACE(c.name);
         sink_.Clear();
+        if (c.busy) HoldPresses();
         ASSERT_EQ(testsupport::Xdotool({"mousemove", pressX, pressY, "mousedown", "1"}), 0);
         ASSERT_TRUE(WaitUntil([&] { return !sink_.buttons().empty(); })) << "waited for the press";
         if (c.windowGoes) {
@@ -384,6 +415,14 @@ TEST_F(SdlBackendTest, EveryPressIsReleasedWhereverTheButtonComesUp) {
         ASSERT_EQ(testsupport::Xdotool({"mousemove", "900", "950", "mouseup", "1"}), 0);
         // Back over a window of the program: the release has come by then.
         ASSERT_EQ(testsupport::Xdotool({"mousemove", "800", "600", "mousemove", "810", "610"}), 0);
+        if (c.busy) {
+            // The server has it all (its pointer is back) before the program goes on.
+            std::string where;
+            ASSERT_TRUE(WaitUntil([&] {
+                return testsupport::Xdotool({"getmouselocation"}, &where) == 0 && where.rfind("x:810 y:610 ", 0) == 0;
+            })) << where;
+            EndHold();
+        }
         ASSERT_TRUE(WaitUntil([&] {
             std::vector<MoveRecord> moves = sink_.moves();
             return !moves.empty() && moves.back().x == 810 && moves.back().y == kScreenH - 1 - 610;

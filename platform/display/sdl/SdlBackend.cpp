@@ -571,11 +571,21 @@ void SdlBackend::HandleMouse(const SDL_Event& ev) {
         // A button X no longer holds went up where SDL did not report it
         // (its window's focus gone with the pointer): the layer hears the
         // release now, and the late event, if one comes, is not repeated.
-        for (Uint8 b : kSdlButtons)
-            if ((buttonsDown_ & SDL_BUTTON(b)) && !(held & SDL_BUTTON(b))) {
-                releasedEarly_ |= SDL_BUTTON(b);
-                Release(SDL_BUTTON(b), ApiButton(b), x, y, kc);
+        // A release still queued behind this motion (the program slower
+        // than the hand) is no such case: it comes in its turn, where the
+        // button came up, and this motion, older than it, is not reported
+        // at the pointer's place of now, after the drag.
+        bool releaseQueued = false;
+        for (Uint8 b : kSdlButtons) {
+            if (!(buttonsDown_ & SDL_BUTTON(b)) || (held & SDL_BUTTON(b))) continue;
+            if (xButtons_ && desktop_->ReleaseQueued(b)) {
+                releaseQueued = true;
+                continue;
             }
+            releasedEarly_ |= SDL_BUTTON(b);
+            Release(SDL_BUTTON(b), ApiButton(b), x, y, kc);
+        }
+        if (releaseQueued) break;
         sink_->OnMouseMove(x, y, kc, ApiButtons(buttonsDown_));
         break;
     }

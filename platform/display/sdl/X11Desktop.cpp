@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace display::sdl {
 
@@ -151,6 +152,48 @@ bool X11Desktop::QueryPointer(int* x, int* y, Uint32* sdlButtons) const {
     *sdlButtons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
                   ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
     return true;
+}
+
+namespace {
+
+struct SoughtRelease {
+    unsigned int button;  // X's
+    bool found;
+};
+
+// Looks at each event of the connection's queue and takes none.
+Bool NoteRelease(Display*, XEvent* event, XPointer arg) {
+    auto* sought = reinterpret_cast<SoughtRelease*>(arg);
+    if (event->type == ButtonRelease && event->xbutton.button == sought->button) sought->found = true;
+    return False;
+}
+
+}  // namespace
+
+bool X11Desktop::ReleaseQueued(Uint8 sdlButton) const {
+    if (!display_) return false;
+    int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+    if (queued > 0) {
+        std::vector<SDL_Event> events(static_cast<size_t>(queued));
+        queued = SDL_PeepEvents(events.data(), queued, SDL_PEEKEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT);
+        for (int i = 0; i < queued; ++i) {
+            Uint8 button = 0;
+            bool down = false;
+            int x = 0, y = 0;
+            if (DecodeButton(events[static_cast<size_t>(i)], &button, &down, &x, &y) && button == sdlButton && !down)
+                return true;
+        }
+    }
+    SoughtRelease sought{0, false};
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: sought.button = Button1; break;
+    case SDL_BUTTON_MIDDLE: sought.button = Button2; break;
+    case SDL_BUTTON_RIGHT: sought.button = Button3; break;
+    default: return false;
+    }
+    XEvent event;
+    XCheckIfEvent(static_cast<Display*>(display_), &event, NoteRelease, reinterpret_cast<XPointer>(&sought));
+    return sought.found;
 }
 
 bool X11Desktop::RaiseWithoutFocus(SDL_Window* window) const {

@@ -68,6 +68,10 @@ public:
     // Where the pointer is on the screen (X's pixels) and which buttons the
     // server holds now, as SDL's button mask; false when not X.
     bool QueryPointer(int* x, int* y, Uint32* sdlButtons) const;
+    // Whether X's release of the button waits to be handled, in SDL's queue
+    // or in the connection's. After QueryPointer it is there if X sent it
+    // before the answer: X's events come in the order they happened.
+    bool ReleaseQueued(Uint8 sdlButton) const;
 
     // Takes the pointer (for an open menu), owner_events on: a press in one
     // of the program's windows still goes to that window, one anywhere else
