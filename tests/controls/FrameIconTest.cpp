@@ -211,7 +211,8 @@ TEST_F(FrameIconTest, SeveralIconsLineUpAlongTheBottomAndAFreedPlaceIsTakenAgain
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), icons[1]);
     ULONG activeTitle = GpiQueryRGBColor(0, 0, SYSCLR_ACTIVETITLE);
     EXPECT_EQ(layer_testing::WindowPixel(icons[1], 2, 4), activeTitle);
-    EXPECT_EQ(layer_testing::WindowPixel(icons[0], 2, 4), static_cast<ULONG>(GpiQueryRGBColor(0, 0, SYSCLR_INACTIVETITLE)));
+    EXPECT_EQ(layer_testing::WindowPixel(icons[0], 2, 4),
+              static_cast<ULONG>(GpiQueryRGBColor(0, 0, SYSCLR_INACTIVETITLE)));
     ui->Run([&] {
         WinDestroyWindow(second);
         WinDestroyWindow(third);
