@@ -7,11 +7,12 @@
 // icon is the active window.
 //
 // A double click on the icon, Enter while it is active, or Restore in its
-// system menu (a click with button 2, or Alt+Space) restores the frame
+// system menu (a click with button 2, Alt+Space or Shift+F10) restores the frame
 // (WM_SYSCOMMAND SC_RESTORE): the frame and the windows hidden with it are
 // shown again where they were, the window that was active before becomes
 // active again with its focus, and the icon goes. The menu's other items
-// act on the frame as the frame's own system menu does (Maximize, Close).
+// act on the frame as the frame's own system menu does (Maximize, Close),
+// and Alt+F4 on the icon closes the frame.
 //
 // With a window manager the frame never gets here: the window manager
 // minimizes its native window.

@@ -104,6 +104,13 @@ TEST_F(FrameIconTest, MinimizedItHidesBehindItsIconAndComesBackAsItWas) {
         {"system menu, double click", fromSystemMenu, [&] { DoubleClick(Centre(ScreenRect(Icons().at(0)))); }, false},
         {"minimize button, Enter", byButton, [] { layer_testing::PressKey(VK_NEWLINE); }, false},
         {"WinSetWindowPos, the icon's menu", byCall, iconMenuRestore, true},
+        {"WinSetWindowPos, Alt+Space and the mnemonic of Restore", byCall,
+         [] {
+             layer_testing::PressKey(VK_SPACE, KC_ALT);
+             layer_testing::WaitIdle();
+             layer_testing::InjectChar('r');
+         },
+         false},
         {"WinSetWindowPos both ways", byCall,
          [&] { ui->Run([&] { WinSetWindowPos(frame, 0, 0, 0, 0, 0, SWP_RESTORE); }); }, true},
     };
