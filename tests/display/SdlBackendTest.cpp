@@ -21,8 +21,10 @@
 #include "display/sdl/SdlBackend.h"
 #include "support/Xvfb.h"
 
-// What a window manager's close button does (WindowManagerClose.cpp).
+// What a window manager's close button does, and its taking a shown window
+// into its frame (WindowManagerClose.cpp).
 bool RequestClose(unsigned long xid);
+bool UnmapAndMapAgain(unsigned long xid);
 
 namespace {
 
@@ -59,6 +61,11 @@ struct FocusRecord {
     bool gained;
     bool operator==(const FocusRecord&) const = default;
 };
+struct MinimizeRecord {
+    ULONG id;
+    bool minimized;  // else restored
+    bool operator==(const MinimizeRecord&) const = default;
+};
 
 // Records what the backend reports; called on the display thread.
 class RecordingSink : public display::InputSink {
@@ -76,6 +83,7 @@ public:
         Add(wheels_, WheelRecord{x, y, notches, sideways});
     }
     void OnCloseRequest(ULONG id) override { Add(closes_, id); }
+    void OnMinimized(ULONG id, bool minimized) override { Add(minimized_, MinimizeRecord{id, minimized}); }
     void OnWindowRect(ULONG id, const RECTL& rect) override { Add(rects_, RectRecord{id, rect}); }
     display::HitArea HitTest(ULONG, LONG, LONG) override { return display::HitArea::Client; }
     void OnFocus(ULONG id, bool gained) override {
@@ -90,6 +98,7 @@ public:
     std::vector<FocusRecord> focus() { return Get(focus_); }
     std::vector<MoveRecord> moves() { return Get(moves_); }
     std::vector<ULONG> closes() { return Get(closes_); }
+    std::vector<MinimizeRecord> minimized() { return Get(minimized_); }
     void Clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         keys_.clear();
@@ -98,6 +107,7 @@ public:
         rects_.clear();
         focus_.clear();
         closes_.clear();
+        minimized_.clear();
         moves_.clear();
     }
 
@@ -120,6 +130,7 @@ private:
     std::vector<RectRecord> rects_;
     std::vector<FocusRecord> focus_;
     std::vector<ULONG> closes_;
+    std::vector<MinimizeRecord> minimized_;
     std::vector<MoveRecord> moves_;
 };
 
@@ -476,6 +487,25 @@ TEST_F(SdlBackendTest, TheDesktopsMovesAndSizesAreReportedButNotTheLayersOwn) {
     RECTL sized = sink_.rects().back().rect;
     EXPECT_EQ((std::vector<LONG>{sized.xLeft, sized.yBottom, sized.xRight, sized.yTop}),
               (std::vector<LONG>{400, 604, 650, 724}));
+}
+
+TEST_F(SdlBackendTest, AWindowUnmappedAndMappedAgainByTheDesktopIsNotMinimized) {
+    // A window manager that starts takes the shown windows into its frames:
+    // it unmaps each and maps it again, which SDL reports as a minimize and
+    // a restore. Nothing marked it minimized: the layer, told so, would
+    // minimize the window for real.
+    ShowPatternWindow(70, RECTL{100, 400, 400, 700}, "framed");
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName("^framed$");
+    ASSERT_EQ(ids.size(), 1u);
+    ASSERT_TRUE(UnmapAndMapAgain(ids[0]));
+    // The restore reported for the map comes after the report of the
+    // unmap; once it is there, so would a minimize be.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const MinimizeRecord& m : sink_.minimized())
+            if (m == MinimizeRecord{70, false}) return true;
+        return false;
+    })) << "waited for the window to be reported shown again";
+    for (const MinimizeRecord& m : sink_.minimized()) EXPECT_FALSE(m.minimized) << "reported minimized";
 }
 
 TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {

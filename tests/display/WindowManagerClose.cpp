@@ -1,6 +1,7 @@
-// What a window manager's close button does: WM_DELETE_WINDOW, sent to
-// the window. (xdotool of this age can only destroy windows outright.) Its
-// own file, as Xlib's macros clash with GoogleTest's names.
+// What a window manager does to the program's windows, with Xlib: its close
+// button sends WM_DELETE_WINDOW (xdotool of this age can only destroy
+// windows outright), and it takes a shown window into its frame. Its own
+// file, as Xlib's macros clash with GoogleTest's names.
 #include <X11/Xlib.h>
 
 bool RequestClose(unsigned long xid) {
@@ -16,4 +17,18 @@ bool RequestClose(unsigned long xid) {
     bool sent = XSendEvent(x, xid, False, NoEventMask, &ev) != 0;
     XCloseDisplay(x);
     return sent;
+}
+
+// What a window manager does as it takes a shown window into its frame:
+// it unmaps the window and maps it again, keeping it on the screen, not
+// marked minimized (WM_STATE stays Normal).
+bool UnmapAndMapAgain(unsigned long xid) {
+    Display* x = XOpenDisplay(nullptr);
+    if (!x) return false;
+    XUnmapWindow(x, xid);
+    XSync(x, False);
+    XMapWindow(x, xid);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
 }

@@ -737,7 +737,10 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
         if (sink_) sink_->OnCloseRequest(w->id());
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        if (sink_ && !w->popup()) sink_->OnMinimized(w->id(), true);
+        // SDL says so of every unmap, also of the one a window manager's
+        // taking the window into its frame (or giving it back) makes: only
+        // what the desktop marks minimized is.
+        if (sink_ && !w->popup() && desktop_->IsMinimized(w->window())) sink_->OnMinimized(w->id(), true);
         break;
     case SDL_WINDOWEVENT_RESTORED:
         if (sink_ && !w->popup()) sink_->OnMinimized(w->id(), false);

@@ -119,6 +119,33 @@ void X11Desktop::SetUndecorated(SDL_Window* window) const {
     XFlush(display);
 }
 
+bool X11Desktop::IsMinimized(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return true;
+    Display* display = info.info.x11.display;
+    ::Window xid = info.info.x11.window;
+    auto longs = [&](const char* name, Atom type, long most) {
+        std::vector<long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Atom property = XInternAtom(display, name, False);
+        if (XGetWindowProperty(display, xid, property, 0, most, False, type, &actual, &format, &count, &after, &data) ==
+                Success &&
+            format == 32 && data)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        if (data) XFree(data);
+        return values;
+    };
+    std::vector<long> state = longs("WM_STATE", XInternAtom(display, "WM_STATE", False), 2);
+    if (!state.empty() && state[0] == IconicState) return true;
+    Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    for (long atom : longs("_NET_WM_STATE", XA_ATOM, 64))
+        if (static_cast<Atom>(atom) == hidden) return true;
+    return false;
+}
+
 bool X11Desktop::ReceiveXEvents() const {
     if (!display_) return false;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -58,6 +58,11 @@ public:
     // into its frames, before it announced itself, refuses it: ignored.
     void Restack(const std::vector<SDL_Window*>& topFirst) const;
 
+    // Whether the desktop marks the window minimized (ICCCM's WM_STATE
+    // Iconic, or EWMH's _NET_WM_STATE_HIDDEN); true when not X, where SDL's
+    // word is all there is.
+    bool IsMinimized(SDL_Window* window) const;
+
     // Asks SDL for X's own events, as SDL_SYSWMEVENT; false when not X.
     bool ReceiveXEvents() const;
     // A press or release of button 1, 2 or 3 in one of X's events: the
