@@ -2,10 +2,21 @@
 // window, the mouse to the capture window or the window under the pointer;
 // both as posted messages, in order, to the owning thread's queue. Also
 // focus, activation and capture.
+//
+// Input is taken in turn, as the desktop takes it: a key, a button's press
+// or release goes to its window's thread, and what comes after it is held
+// here until that thread has handled it (it comes back for a message and
+// finds nothing posted before the input), so that the next input goes
+// where the keyboard and the mouse are once the previous one has done its
+// work: a press that opens a menu, activates a window or moves the focus.
+// The hold is bounded (kHoldLimit): a stuck thread delays the input behind
+// it, never loses it, and the display's thread never waits.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <thread>
 
 #include "win/Win.h"
 #include "win/WindowObjects.h"
@@ -40,47 +51,41 @@ Window* WindowAtLocked(LONG x, LONG y, LONG* wx, LONG* wy) {
     return found;
 }
 
+// The longest a thread may take over one input before the input behind it
+// goes on without it.
+constexpr auto kHoldLimit = std::chrono::seconds(2);
+
 class Router : public display::InputSink {
 public:
     void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) override {
         std::lock_guard<std::mutex> g(LayerLock());
-        if (!State().physInput) {
-            held_.push_back([=, this] { KeyLocked(vk, ch, down, kc, scan); });
-            return;
-        }
-        KeyLocked(vk, ch, down, kc, scan);
+        InTurnLocked([=, this] { KeyLocked(vk, ch, down, kc, scan); });
     }
     void OnMouseMove(LONG x, LONG y, ULONG kc, ULONG buttonsHeld) override {
         std::lock_guard<std::mutex> g(LayerLock());
         pointer_ = POINTL{x, y};
         if (!State().physInput) return;
-        // A button the display no longer holds went up where nobody told
-        // the layer (outside every window): its release comes first, so a
-        // drag ends and a motion with no button held never drags.
-        for (int button = 1; button <= 3; ++button) {
-            ULONG bit = 1u << (button - 1);
-            if ((heldButtons_ & bit) && !(buttonsHeld & bit)) ButtonLocked(button, false, x, y, kc);
-        }
-        MouseLocked(WM_MOUSEMOVE, x, y, kc);
+        InTurnLocked([=, this] { MotionLocked(x, y, kc, buttonsHeld); });
     }
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG kc) override {
         std::lock_guard<std::mutex> g(LayerLock());
         pointer_ = POINTL{x, y};
-        if (!State().physInput) {
-            held_.push_back([=, this] { ButtonLocked(button, down, x, y, kc); });
-            return;
-        }
-        ButtonLocked(button, down, x, y, kc);
+        // A double click is two presses close in time as the user made them,
+        // however long the first was held here.
+        ULONG now = NowMs();
+        InTurnLocked([=, this] { ButtonLocked(button, down, x, y, kc, now); });
     }
     void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG kc) override {
         std::lock_guard<std::mutex> g(LayerLock());
         if (!State().physInput) return;
-        LONG wx, wy;
-        Window* w = WindowAtLocked(x, y, &wx, &wy);
-        if (!w || !IsEnabledLocked(w)) return;
-        PostLocked(w->queue, w->hwnd, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
-                   MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
-                   MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(notches)), static_cast<USHORT>(kc)));
+        InTurnLocked([=, this] {
+            LONG wx, wy;
+            Window* w = WindowAtLocked(x, y, &wx, &wy);
+            if (!w || !IsEnabledLocked(w)) return;
+            PostLocked(w->queue, w->hwnd, sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                       MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
+                       MPFROM2SHORT(static_cast<USHORT>(static_cast<SHORT>(notches)), static_cast<USHORT>(kc)));
+        });
     }
     void OnCloseRequest(ULONG windowId) override {
         std::lock_guard<std::mutex> g(LayerLock());
@@ -99,6 +104,17 @@ public:
     }
     void OnFocus(ULONG windowId, bool gained) override {
         std::lock_guard<std::mutex> g(LayerLock());
+        // After the input that came before it, which may still be held
+        // (not for physical input off: that input goes where the focus is
+        // when it comes back on).
+        ExpireHoldLocked();
+        if (HoldingLocked()) {
+            held_.push_back([=, this] { FocusLocked(windowId, gained); });
+            return;
+        }
+        FocusLocked(windowId, gained);
+    }
+    void FocusLocked(ULONG windowId, bool gained) {
         LayerState& s = State();
         Window* w = FindWindowLocked(windowId);
         if (!w || w->cls->name == "#4") return;
@@ -139,16 +155,95 @@ public:
         return display::HitArea::Client;
     }
 
+    // Routes the input held back, in order, until one of it is to be
+    // handled before the next, or physical input is off.
     void ReleaseHeldLocked() {
-        auto held = std::move(held_);
+        while (!held_.empty() && State().physInput && !behind_) {
+            std::function<void()> f = std::move(held_.front());
+            held_.pop_front();
+            f();
+        }
+    }
+
+    // The thread of queue q took the input marked mark and has come back
+    // for a message with nothing posted before it: the input behind goes on.
+    void TakenLocked(MessageQueue* q, ULONG mark) {
+        if (q->handle == stuck_) stuck_ = 0;
+        if (behind_ != q->handle || mark != behindMark_) return;
+        behind_ = 0;
+        ReleaseHeldLocked();
+    }
+    void QueueGoneLocked(HMQ queue) {
+        if (stuck_ == queue) stuck_ = 0;
+        if (behind_ != queue) return;
+        behind_ = 0;
+        ReleaseHeldLocked();
+    }
+    // Input routed and not yet handled, or waiting behind such input.
+    bool HoldingLocked() const { return behind_ != 0 || (!held_.empty() && State().physInput); }
+    void DropHeldLocked() {
         held_.clear();
-        for (auto& f : held) f();
+        behind_ = stuck_ = 0;
     }
 
     POINTL pointer_{0, 0};
     HWND pending_ = 0;  // the window the display gave the focus, until the layer has activated it
 
 private:
+    // Input is routed now, or held behind the input before it.
+    void InTurnLocked(std::function<void()> route) {
+        ExpireHoldLocked();
+        if (behind_ || !held_.empty() || !State().physInput) {
+            held_.push_back(std::move(route));
+            return;
+        }
+        route();
+    }
+
+    // Posts an input message; what comes after it waits until q's thread
+    // has handled it.
+    void PostInTurnLocked(MessageQueue* q, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2,
+                          POINTL pointer = POINTL{0, 0}) {
+        PostLocked(q, hwnd, msg, mp1, mp2, pointer);
+        // A thread that let a hold run out does not hold the input again
+        // until it has come back for it.
+        if (q->handle == stuck_) return;
+        if (++lastMark_ == 0) ++lastMark_;
+        q->posted.back().reserved = lastMark_;
+        behind_ = q->handle;
+        behindMark_ = lastMark_;
+        holdEnds_ = std::chrono::steady_clock::now() + kHoldLimit;
+        if (!watching_) {
+            watching_ = true;
+            std::thread([this] { WatchHolds(); }).detach();
+        }
+        holdChanged_.notify_all();
+    }
+
+    // A thread that does not come back in time (stuck, or waiting for
+    // something else) lets the input behind it go on.
+    void ExpireHoldLocked() {
+        if (!behind_) return;
+        if (std::chrono::steady_clock::now() < holdEnds_ && State().queues.Find(behind_)) return;
+        stuck_ = behind_;
+        behind_ = 0;
+        ReleaseHeldLocked();
+    }
+
+    // Ends holds that last too long even when no further input comes. Runs
+    // for the rest of the process, as the router does.
+    void WatchHolds() {
+        std::unique_lock<std::mutex> lock(LayerLock());
+        for (;;) {
+            if (!behind_)
+                holdChanged_.wait(lock);
+            else if (std::chrono::steady_clock::now() >= holdEnds_)
+                ExpireHoldLocked();
+            else
+                holdChanged_.wait_until(lock, holdEnds_);
+        }
+    }
+
     void KeyLocked(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR scan) {
         LayerState& s = State();
         Window* w = FindWindowLocked(s.focus);
@@ -193,8 +288,26 @@ private:
             if (lone_ == key && loneWindow_ == w->hwnd) fs |= KC_LONEKEY;
             lone_ = 0;
         }
-        PostLocked(w->queue, w->hwnd, WM_CHAR,
-                   MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))), MPFROM2SHORT(ch, vk));
+        PostInTurnLocked(w->queue, w->hwnd, WM_CHAR,
+                         MPFROM2SHORT(static_cast<USHORT>(fs), static_cast<USHORT>(1 | (scan << 8))),
+                         MPFROM2SHORT(ch, vk));
+    }
+
+    void MotionLocked(LONG x, LONG y, ULONG kc, ULONG buttonsHeld) {
+        // A button the display no longer holds went up where nobody told
+        // the layer (outside every window): its release comes first, so a
+        // drag ends and a motion with no button held never drags.
+        for (int button = 1; button <= 3; ++button) {
+            ULONG bit = 1u << (button - 1);
+            if (!(heldButtons_ & bit) || (buttonsHeld & bit)) continue;
+            ButtonLocked(button, false, x, y, kc, NowMs());
+            // The release is handled in turn; the rest of the motion waits.
+            if (behind_) {
+                held_.push_front([=, this] { MotionLocked(x, y, kc, buttonsHeld); });
+                return;
+            }
+        }
+        MouseLocked(WM_MOUSEMOVE, x, y, kc);
     }
 
     // Posts a mouse message to the capture window, else to pressed (the
@@ -227,23 +340,28 @@ private:
                          msg == WM_BUTTON1DBLCLK || msg == WM_BUTTON2DBLCLK || msg == WM_BUTTON3DBLCLK;
             Window* top = TopLevelLocked(w);
             if (press && top->cls->name != "#4") {
-                if (Window* t = TopmostEnabledOwnedLocked(top)) PostLocked(t->queue, t->hwnd, WM_LAYER_ACTIVATE, 0, 0);
+                if (Window* t = TopmostEnabledOwnedLocked(top))
+                    PostInTurnLocked(t->queue, t->hwnd, WM_LAYER_ACTIVATE, 0, 0);
             }
             return 0;
         }
-        PostLocked(w->queue, w->hwnd, msg, MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy)),
-                   MPFROM2SHORT(0, static_cast<USHORT>(kc)), POINTL{x, y});
+        MPARAM mp1 = MPFROM2SHORT(static_cast<USHORT>(wx), static_cast<USHORT>(wy));
+        MPARAM mp2 = MPFROM2SHORT(0, static_cast<USHORT>(kc));
+        // A motion changes nothing the input after it goes by.
+        if (msg == WM_MOUSEMOVE)
+            PostLocked(w->queue, w->hwnd, msg, mp1, mp2, POINTL{x, y});
+        else
+            PostInTurnLocked(w->queue, w->hwnd, msg, mp1, mp2, POINTL{x, y});
         return w->hwnd;
     }
 
-    void ButtonLocked(int button, bool down, LONG x, LONG y, ULONG kc) {
+    void ButtonLocked(int button, bool down, LONG x, LONG y, ULONG kc, ULONG now) {
         if (button < 1 || button > 3) return;
         ULONG base = WM_BUTTON1DOWN + 3 * (button - 1);
         ULONG msg = down ? base : base + 1;
         ULONG bit = 1u << (button - 1);
         heldButtons_ = down ? (heldButtons_ | bit) : (heldButtons_ & ~bit);
         if (down) {
-            ULONG now = NowMs();
             bool dbl = lastButton_ == button && now - lastTime_ <= 500 && std::abs(x - lastPoint_.x) <= 4 &&
                        std::abs(y - lastPoint_.y) <= 4;
             if (dbl) {
@@ -272,10 +390,17 @@ private:
     std::vector<ULONG> pressed_;              // keys held down, for KC_PREVDOWN
     ULONG lone_ = 0;                          // the key pressed last, while no other went down since
     HWND loneWindow_ = 0;                     // the window that saw lone_ go down while it had the keyboard
-    std::deque<std::function<void()>> held_;  // input held back while physical input is off
-    HWND pressWindows_[3] = {0, 0, 0};        // the window each button's press went to, until its release
-    ULONG heldButtons_ = 0;                   // the buttons pressed and not yet released, bit 0 button 1
-    int lastButton_ = 0;                      // for double clicks
+    std::deque<std::function<void()>> held_;  // input held back (physical input off, or behind input not yet handled)
+    HMQ behind_ = 0;                          // the queue whose thread has not yet handled the input routed last
+    ULONG behindMark_ = 0;                    // that input's mark (QMSG::reserved) in its queue
+    HMQ stuck_ = 0;                           // the queue whose hold ran out, until its thread takes input again
+    ULONG lastMark_ = 0;
+    std::chrono::steady_clock::time_point holdEnds_;  // when the input held behind goes on regardless
+    std::condition_variable holdChanged_;             // wakes WatchHolds
+    bool watching_ = false;                           // WatchHolds runs
+    HWND pressWindows_[3] = {0, 0, 0};                // the window each button's press went to, until its release
+    ULONG heldButtons_ = 0;                           // the buttons pressed and not yet released, bit 0 button 1
+    int lastButton_ = 0;                              // for double clicks
     ULONG lastTime_ = 0;
     POINTL lastPoint_{0, 0};
 };
@@ -360,6 +485,14 @@ void ForgetPointerForTests() {
     std::lock_guard<std::mutex> g(LayerLock());
     pointerShown = 0;
 }
+
+void InputTakenLocked(MessageQueue* q, ULONG mark) { TheRouter().TakenLocked(q, mark); }
+
+void InputQueueGoneLocked(HMQ queue) { TheRouter().QueueGoneLocked(queue); }
+
+bool InputHeldLocked() { return TheRouter().HoldingLocked(); }
+
+void DropHeldInputLocked() { TheRouter().DropHeldLocked(); }
 
 void SetFocusInternal(HWND hwnd) { WinSetFocus(HWND_DESKTOP, hwnd); }
 

@@ -91,11 +91,26 @@ bool TakeLocked(std::unique_lock<std::mutex>& lock, MessageQueue* q, QMSG* out, 
         HandleSentLocked(lock, q);
         if (handledSent) *handledSent = true;
     }
-    for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-        if (!Matches(*it, filter, first, last)) continue;
-        *out = *it;
-        if (remove) q->posted.erase(it);
-        return true;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+            if (!Matches(*it, filter, first, last)) continue;
+            *out = *it;
+            out->reserved = 0;
+            if (remove) {
+                if (it->reserved) q->inputTaken = it->reserved;
+                q->posted.erase(it);
+            }
+            return true;
+        }
+        // Nothing posted is left before input: the input this thread took
+        // last has been handled, and the router routes what came after it
+        // by where that input led (maybe here).
+        if (ULONG mark = q->inputTaken) {
+            q->inputTaken = 0;
+            InputTakenLocked(q, mark);
+            again = true;
+        }
     }
     auto now = std::chrono::steady_clock::now();
     for (Timer& t : q->timers) {
@@ -232,11 +247,13 @@ void ResetForTests() {
     LayerState& s = State();
     s.focus = s.active = s.capture = 0;
     s.physInput = true;
+    DropHeldInputLocked();
 }
 
 bool AllQueuesIdle() {
     std::lock_guard<std::mutex> g(LayerLock());
-    bool idle = true;
+    // Input held behind input a thread has not yet handled is yet to come.
+    bool idle = !InputHeldLocked();
     // A thread blocked in a send can do nothing until its receiver answers;
     // it is idle when nothing is sent to it meanwhile. Once answered it is
     // busy again, even before it has woken to take the answer.
@@ -322,6 +339,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     }
     std::lock_guard<std::mutex> g(LayerLock());
     State().queues.Remove(hmq);
+    InputQueueGoneLocked(hmq);
     for (SentMessage* m : q->sent) {
         m->failed = true;
         m->done = true;

@@ -111,6 +111,7 @@ struct MessageQueue {
     const SentMessage* awaiting = nullptr;  // the send it is blocked in, waiting for another thread's answer
     int sendDepth = 0;                      // nesting of same-thread sends, capped
     std::vector<MessageQueue*> serving;     // the senders whose messages this thread is handling now, innermost last
+    ULONG inputTaken = 0;                   // the mark of input taken that the router holds the next input behind
 };
 
 struct Window {
@@ -196,6 +197,16 @@ void PlaceWithOwnedLocked(Window* w, bool toTop);
 // Tells the display the z-order of the top-level windows.
 void RestackNativeLocked();
 // Input hooks of the focus and activation logic.
+// The input router takes input in turn: input it posts carries a mark
+// (QMSG::reserved), and the input after it waits until the thread has
+// taken it and comes back with nothing posted before it (InputTakenLocked),
+// or its queue goes away (InputQueueGoneLocked).
+void InputTakenLocked(MessageQueue* q, ULONG mark);
+void InputQueueGoneLocked(HMQ queue);
+// Input is routed and not yet handled, or held behind such input.
+bool InputHeldLocked();
+// Tests: forget the input held back.
+void DropHeldInputLocked();
 // The milliseconds of the monotonic clock: every message's time stamp.
 ULONG NowMs();
 // Sets this thread's last error (WinGetLastError).

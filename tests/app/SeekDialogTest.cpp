@@ -2,7 +2,9 @@
 // real program on the headless display.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <latch>
 
 #include "app/AppState.h"
 #include "app/Resources.h"
@@ -149,6 +151,67 @@ TEST_F(SeekDialog, SearchWhileOpenBringsTheSameDialogForward) {
     int seekWindows = 0;
     for (HWND h : layer_testing::TopLevelWindows()) seekWindows += WindowText(h) == "Seek";
     EXPECT_EQ(seekWindows, 1);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+namespace {
+
+// Holds the thread that is about to handle a press until the test lets it
+// go on: the clicked window's thread is busy when the keys after the click
+// come, as under load.
+std::atomic<std::latch*> pressGate{nullptr};
+void HoldPresses(const layer_testing::ObservedMessage& m) {
+    if (std::latch* gate = pressGate.load(); m.posted && m.msg == WM_BUTTON1DOWN && gate) gate->wait();
+}
+
+// A click on a part of the window that shows (the Seek dialog may cover
+// the middle of the client), then keys typed at once.
+void ClickThenType(HWND hwnd, const char* text) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    POINTL p{-1, -1};
+    for (POINTL c : {POINTL{r.xRight / 2, r.yTop / 2}, POINTL{8, 8}, POINTL{r.xRight - 8, r.yTop - 8}}) {
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &c, 1);
+        if (WinWindowFromPoint(HWND_DESKTOP, &c, TRUE) == hwnd) {
+            p = c;
+            break;
+        }
+    }
+    ASSERT_GE(p.x, 0) << "no part of the window shows";
+    std::latch gate(1);
+    pressGate = &gate;
+    layer_testing::ObserveMessages(&HoldPresses);
+    layer_testing::Click(p.x, p.y);
+    layer_testing::TypeText(text);
+    gate.count_down();
+    EXPECT_TRUE(layer_testing::WaitIdle()) << "waited for the click and the keys to be handled";
+    layer_testing::ObserveMessages(nullptr);
+    pressGate = nullptr;
+}
+
+}  // namespace
+
+TEST_F(SeekDialog, TextTypedRightAfterAClickGoesToTheClickedWindow) {
+    std::string path = WriteFile("click.txt", "one\ntwo\n");
+    ProgramRun run({path});
+    HWND dialog = OpenSeek();
+    ASSERT_NE(dialog, 0u);
+    HWND entry = WinWindowFromID(dialog, IDC_SEEK_ENTRY);
+    HWND main = run.Frame();
+    // The main window's client takes the activation from the dialog;
+    // what is typed at once is not the dialog's.
+    ClickThenType(run.Client(), "xyz");
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
+    EXPECT_EQ(WindowText(entry), "");
+    // A click back in the dialog's entry field: the text typed at once is
+    // the field's, though the main window had the keyboard when it came.
+    ClickThenType(entry, "two");
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), entry);
+    EXPECT_EQ(WindowText(entry), "two");
+    layer_testing::PressKey(VK_NEWLINE);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(Found(dialog), "@2:0");
     EXPECT_EQ(run.Close(), 0);
 }
 

@@ -2,6 +2,7 @@
 // what the user does and the messages that follow, for the mouse and the
 // keyboard; the item messages; F1 on an item; and how the menu looks.
 #include <cstdio>
+#include <latch>
 
 #include "FrameFixture.h"
 #include "controls/Menu.h"
@@ -181,6 +182,60 @@ TEST_F(MenuTest, KeysGoToTheMenuOnlyWhileInMenuMode) {
     for (const Msg& m : Take())
         if (m.msg == WM_CHAR && (m.mp2 & 0xFF)) typed += static_cast<char>(m.mp2 & 0xFF);
     EXPECT_EQ(typed, "y") << "only the letter after the menu closed reaches the client";
+}
+
+TEST_F(MenuTest, KeysRightAfterAClickGoWhereTheClickLeadsThem) {
+    // Keys typed at once after a click, while the frame's thread is still
+    // busy: each goes where the keyboard is once the click has been
+    // handled (the press opens the menu and takes the keyboard), as when
+    // typed after a pause.
+    auto press = [](USHORT vk) { return [vk] { layer_testing::PressKey(vk); }; };
+    auto type = [](char c) { return [c] { layer_testing::InjectChar(c); }; };
+    HWND sys = WinWindowFromID(frame, FID_SYSMENU);
+    struct Case {
+        const char* name;
+        HWND menu;
+        USHORT item;
+        std::vector<std::function<void()>> keys;
+        std::vector<Msg> heard;
+    };
+    const Case cases[] = {
+        {"the system menu button, Esc, Esc", sys, FID_SYSMENU, {press(VK_ESC), press(VK_ESC)}, {}},
+        {"File on the bar, Esc, Esc", menu, kFile, {press(VK_ESC), press(VK_ESC)}, {InitMenu(kFile)}},
+        {"File on the bar, then its mnemonic", menu, kFile, {type('c')}, {InitMenu(kFile), Command(kClose)}},
+        {"File on the bar, Down, Enter",
+         menu,
+         kFile,
+         {press(VK_DOWN), press(VK_ENTER)},
+         {InitMenu(kFile), Command(kOpen)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        POINTL at = Centre(ItemRect(c.menu, c.item));
+        std::latch busy(1), release(1);
+        ui->Post([&] {
+            busy.count_down();
+            release.wait();
+        });
+        busy.wait();
+        layer_testing::Click(at.x, at.y);
+        for (const auto& k : c.keys) k();
+        release.count_down();
+        ASSERT_TRUE(layer_testing::WaitIdle());
+        EXPECT_EQ(Heard(), c.heard);
+        EXPECT_FALSE(InMenuMode(c.menu)) << "the keys left the menu";
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
+        // And the keyboard works as before: Alt+F opens File.
+        AltLetter('f');
+        ASSERT_TRUE(layer_testing::WaitIdle());
+        EXPECT_EQ(Heard(), std::vector<Msg>{InitMenu(kFile)});
+        EXPECT_TRUE(InMenuMode(menu));
+        ui->Run([&] {
+            for (HWND m : {sys, menu}) WinSendMsg(m, MM_ENDMENUMODE, 0, 0);
+        });
+        ASSERT_TRUE(layer_testing::WaitIdle());
+        Take();
+    }
 }
 
 TEST_F(MenuTest, OwnerPreparesThePulldownBeforeItOpens) {

@@ -271,6 +271,108 @@ TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHear
     other.Run([seek] { WinDestroyWindow(seek); });
 }
 
+TEST_F(Activation, KeysRightAfterAClickGoToTheWindowTheClickActivated) {
+    // A click on b while a has the keyboard, and a key typed at once: the
+    // key is routed once the press has been handled, so it is b's. The
+    // click and the key come from the display while the windows' thread is
+    // busy, or from that very thread before it gets its messages.
+    struct Case {
+        const char* what;
+        bool fromWindowThread;
+        LONG x;  // where b is clicked (each case elsewhere: no double click)
+    };
+    const Case cases[] = {
+        {"the windows' thread busy", false, 450},
+        {"injected on the windows' thread", true, 550},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND a = Make("a", RECTL{100, 100, 300, 300});
+        HWND b = Make("b", RECTL{400, 100, 600, 300});
+        Activate(a);
+        ASSERT_TRUE(Idle());
+        log_.Clear();
+        auto clickAndType = [x = c.x] {
+            layer_testing::Click(x, 200);
+            layer_testing::InjectChar('x');
+        };
+        std::latch release(1);
+        if (c.fromWindowThread) {
+            ui_.Run(clickAndType);
+        } else {
+            ui_.Post([&] { release.wait(); });
+            clickAndType();
+        }
+        release.count_down();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
+        EXPECT_EQ(log_.Compare({
+                      {Posted, "b", WM_BUTTON1DOWN, Any, Any},
+                      {Sent, "a", WM_ACTIVATE, 0, "b"},
+                      {Sent, "b", WM_ACTIVATE, 1, "a"},
+                      {Posted, "b", WM_BUTTON1UP, Any, Any},
+                      {Posted, "b", WM_CHAR, Any, Any},
+                      {Posted, "b", WM_CHAR, Any, Any},
+                  }),
+                  "");
+        ui_.Run([&] {
+            WinDestroyWindow(a);
+            WinDestroyWindow(b);
+        });
+    }
+}
+
+TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
+    // b, on a thread of its own, has the keyboard; a click on a, whose
+    // thread never comes back for its messages, holds the key typed after
+    // it only for a while: then the key goes where the keyboard is.
+    UiThread other;
+    HWND b = 0;
+    other.Run([&] {
+        b = WinCreateWindow(HWND_DESKTOP, "PLAIN", "b", WS_VISIBLE, 400, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
+                            nullptr);
+        WinSetActiveWindow(HWND_DESKTOP, b);
+    });
+    log_.Name(b, "b");
+    HWND a = Make("a", RECTL{100, 100, 200, 200});
+    other.Run([&] { WinSetActiveWindow(HWND_DESKTOP, b); });
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    std::latch busy(1), release(1);
+    ui_.Post([&] {
+        busy.count_down();
+        release.wait();
+    });
+    busy.wait();
+    layer_testing::Click(150, 150);
+    layer_testing::InjectChar('x');  // returns at once: the display's thread never waits
+    struct Seen {
+        MessageLog* log;
+        HWND b;
+    } seen{&log_, b};
+    EXPECT_TRUE(layer_testing::WaitFor(
+        [](void* p) {
+            auto* s = static_cast<Seen*>(p);
+            for (const Recorded& r : s->log->Messages())
+                if (r.hwnd == s->b && r.msg == WM_CHAR) return true;
+            return false;
+        },
+        &seen, 15000))
+        << "waited for the key to reach b while a's thread is stuck";
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
+    release.count_down();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a) << "the click is handled once the thread comes back";
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "b", WM_CHAR, Any, Any},
+                  {Posted, "b", WM_CHAR, Any, Any},
+                  {Posted, "a", WM_BUTTON1DOWN, Any, Any},
+              }),
+              "");
+    ui_.Run([a] { WinDestroyWindow(a); });
+    other.Run([b] { WinDestroyWindow(b); });
+}
+
 TEST_F(Activation, TheKeyboardLeavingTheProgramDeactivatesItsWindowUntilItComesBack) {
     HWND a = Make("a", RECTL{100, 100, 300, 300});
     Activate(a);
