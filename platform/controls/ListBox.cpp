@@ -24,6 +24,9 @@ ControlStateTable<ListBox>& States() {
 constexpr USHORT kScrollBarId = FID_VERTSCROLL;
 // Space to the left of an item's text.
 constexpr LONG kTextIndent = 3;
+// The LM_ messages, which ItemMessage answers.
+constexpr ULONG kFirstItemMessage = LM_QUERYITEMCOUNT;
+constexpr ULONG kLastItemMessage = LM_DELETEALL;
 
 int FoldedCompare(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
@@ -293,6 +296,30 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (Wheel(mp2)) return MRFROMLONG(TRUE);
         return WinDefWindowProc(hwnd_, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP: return Mouse(msg, mp1, mp2);
+    case WM_SETFOCUS:
+        focused_ = LONGFROMMP(mp2) != 0;
+        if (focused_) NoteDialogFocus(hwnd_);
+        InvalidateItem(selected_ >= 0 ? selected_ : top_);
+        NotifyOwner(hwnd_, focused_ ? LN_SETFOCUS : LN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        if (!LONGFROMMP(mp1) && focused_) MoveFocusFrom(hwnd_);
+        WinInvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    default:
+        if (msg >= kFirstItemMessage && msg <= kLastItemMessage) return ItemMessage(msg, mp1, mp2);
+        return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    }
+}
+
+// Button 1 selects the item under it and, held, the item it is dragged
+// to; a double click is Enter.
+MRESULT ListBox::Mouse(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {
         if (WinQueryFocus(HWND_DESKTOP) != hwnd_) WinSetFocus(HWND_DESKTOP, hwnd_);
         LONG index = IndexAt(static_cast<SHORT>(SHORT2FROMMP(mp1)));
@@ -320,16 +347,13 @@ MRESULT ListBox::Handle(ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (WinQueryCapture(HWND_DESKTOP) == hwnd_) WinSetCapture(HWND_DESKTOP, 0);
         }
         return MRFROMLONG(TRUE);
-    case WM_SETFOCUS:
-        focused_ = LONGFROMMP(mp2) != 0;
-        if (focused_) NoteDialogFocus(hwnd_);
-        InvalidateItem(selected_ >= 0 ? selected_ : top_);
-        NotifyOwner(hwnd_, focused_ ? LN_SETFOCUS : LN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        if (!LONGFROMMP(mp1) && focused_) MoveFocusFrom(hwnd_);
-        WinInvalidateRect(hwnd_, nullptr, FALSE);
-        return 0;
+    default: return WinDefWindowProc(hwnd_, msg, mp1, mp2);
+    }
+}
+
+// The LM_ messages: the items, the selection and the top index.
+MRESULT ListBox::ItemMessage(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
     case LM_QUERYITEMCOUNT: return MRFROMLONG(static_cast<ULONG>(Count()));
     case LM_INSERTITEM:
         return MRFROMLONG(

@@ -55,6 +55,8 @@ private:
     };
 
     MRESULT Handle(ULONG msg, MPARAM mp1, MPARAM mp2);
+    MRESULT Mouse(ULONG msg, MPARAM mp1, MPARAM mp2);
+    MRESULT ItemMessage(ULONG msg, MPARAM mp1, MPARAM mp2);
     void Create();
     LONG Count() const { return static_cast<LONG>(items_.size()); }
     bool Valid(LONG index) const { return index >= 0 && index < Count(); }
