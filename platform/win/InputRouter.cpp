@@ -123,7 +123,10 @@ public:
         if (!gained) {
             // The keyboard left the program: its active window hears of it.
             pending_ = 0;
-            if (Window* a = FindWindowLocked(s.active)) PostLocked(a->queue, a->hwnd, WM_LAYER_DEACTIVATE, 0, 0);
+            if (Window* a = FindWindowLocked(s.active)) {
+                PostLocked(a->queue, a->hwnd, WM_LAYER_DEACTIVATE, 0, 0);
+                deactivating_ = true;
+            }
             return;
         }
         // A disabled window's keyboard goes to the window it owns on top
@@ -132,7 +135,12 @@ public:
         if (!IsEnabledLocked(w)) {
             if (Window* t = TopmostEnabledOwnedLocked(w)) target = t;
         }
-        if (s.active == target->hwnd && target == w && !pending_) return;
+        // The window still active has the keyboard again, unless the loss
+        // reported before is still on its way to it (a window closed and
+        // the keyboard passed on, or it left and came back while the
+        // thread was busy): then it takes the keyboard as anew.
+        if (s.active == target->hwnd && target == w && !pending_ && !deactivating_) return;
+        deactivating_ = false;
         // Keys that come before the activation is done go where it leads.
         pending_ = target->hwnd;
         PostLocked(target->queue, target->hwnd, WM_LAYER_ACTIVATE, 0, 0);
@@ -187,7 +195,8 @@ public:
     }
 
     POINTL pointer_{0, 0};
-    HWND pending_ = 0;  // the window the display gave the focus, until the layer has activated it
+    HWND pending_ = 0;           // the window the display gave the focus, until the layer has activated it
+    bool deactivating_ = false;  // the keyboard's loss is posted to the active window and not yet handled
 
 private:
     // Input is routed now, or held behind the input before it.
@@ -509,6 +518,7 @@ void DeactivateFromDisplay(HWND hwnd) {
     {
         std::lock_guard<std::mutex> g(LayerLock());
         LayerState& s = State();
+        TheRouter().deactivating_ = false;
         // The program got the keyboard back meanwhile, or moved on.
         if (s.active != hwnd || TheRouter().pending_) return;
         s.active = 0;

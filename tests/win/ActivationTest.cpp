@@ -396,3 +396,50 @@ TEST_F(Activation, TheKeyboardLeavingTheProgramDeactivatesItsWindowUntilItComesB
               }),
               "");
 }
+
+TEST_F(Activation, TheKeyboardBackBeforeTheActiveWindowHeardOfItsLossStaysThere) {
+    // The display reports a loss of the keyboard and then its gain, both
+    // before the active window's thread comes to the loss: the window keeps
+    // being active, and keys reach it.
+    struct Case {
+        const char* name;
+        bool ownedClosed;  // an owned window, active, closed; the display took the keyboard from it
+    };
+    for (const Case& c : {Case{"the keyboard passed from a closed owned window to its owner", true},
+                          Case{"the keyboard left the program and came back", false}}) {
+        SCOPED_TRACE(c.name);
+        HWND main = Make("main", RECTL{100, 100, 500, 500});
+        HWND owned = Make("owned", RECTL{200, 200, 400, 400}, main);
+        Activate(c.ownedClosed ? owned : main);
+        if (c.ownedClosed) {
+            // As a help window closes: hidden, the activation back to its owner.
+            ui_.Run([&] {
+                WinShowWindow(owned, FALSE);
+                WinSetActiveWindow(HWND_DESKTOP, main);
+            });
+        }
+        ASSERT_TRUE(Idle());
+        log_.Clear();
+        std::latch release(1);
+        ui_.Post([&] { release.wait(); });
+        layer_testing::InjectFocus(c.ownedClosed ? owned : main, false);
+        layer_testing::InjectFocus(main, true);
+        release.count_down();
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), main);
+        log_.Clear();
+        layer_testing::InjectChar('x');
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(log_.Compare({
+                      {Posted, "main", WM_CHAR, Any, Any},
+                      {Posted, "main", WM_CHAR, Any, Any},
+                  }),
+                  "")
+            << "the key reaches the window that has the keyboard";
+        ui_.Run([&] {
+            WinDestroyWindow(owned);
+            WinDestroyWindow(main);
+        });
+    }
+}
