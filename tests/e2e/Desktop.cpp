@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +202,45 @@ std::vector<std::string> StackedNames() {
     std::vector<std::string> names;
     for (const ShownWindow& w : StackingTopFirst()) names.push_back(w.name);
     return names;
+}
+
+std::string Names(const std::vector<std::string>& names) {
+    std::string out = "stacking, top first:";
+    for (const std::string& n : names) out += " \"" + n + "\"";
+    return out;
+}
+
+bool OnTop(const std::string& name) {
+    auto names = StackedNames();
+    return !names.empty() && names.front() == name;
+}
+
+bool Shown(const std::string& name) {
+    auto names = StackedNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+::testing::AssertionResult ComesOnTop(const std::string& name) {
+    if (WaitUntil([&] { return OnTop(name); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for \"" << name << "\" on top; " << Names(StackedNames());
+}
+
+::testing::AssertionResult Goes(const std::string& name) {
+    if (WaitUntil([&] { return !Shown(name); })) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for \"" << name << "\" to go; " << Names(StackedNames());
+}
+
+unsigned long IdOf(const std::string& name) {
+    for (const ShownWindow& w : StackingTopFirst())
+        if (w.name == name) return w.id;
+    return 0;
+}
+
+void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey) {
+    int before = ShownMenus();
+    testsupport::PressKeys(menuKey);
+    ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > before; })) << "waited for the menu of " << menuKey;
+    testsupport::PressKeys(itemKey);
 }
 
 bool WindowRect(unsigned long id, int* x, int* y, int* width, int* height) {

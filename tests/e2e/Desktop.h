@@ -52,6 +52,19 @@ int ShownMenus();
 bool TopMenuRect(int* x, int* y, int* width, int* height);
 // The names, top first.
 std::vector<std::string> StackedNames();
+// The names as a message says them: stacking, top first: "a" "b".
+std::string Names(const std::vector<std::string>& names);
+// The window of that name is shown on top of all, or at all.
+bool OnTop(const std::string& name);
+bool Shown(const std::string& name);
+// Waits until the window of that name is on top, or is no longer shown.
+::testing::AssertionResult ComesOnTop(const std::string& name);
+::testing::AssertionResult Goes(const std::string& name);
+// The X id of the shown window of that name, or 0.
+unsigned long IdOf(const std::string& name);
+// Opens a menu with its key and chooses an item with another, once the
+// menu is shown (a fatal failure when it is not).
+void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey);
 // The window's WM_TRANSIENT_FOR (0 when it has none) and the first name
 // of its _NET_WM_WINDOW_TYPE ("" when none), as xprop reports them.
 unsigned long TransientFor(unsigned long id);

@@ -28,48 +28,11 @@ using namespace e2e;
 
 namespace {
 
-std::string Names(const std::vector<std::string>& names) {
-    std::string out = "stacking, top first:";
-    for (const std::string& n : names) out += " \"" + n + "\"";
-    return out;
-}
-
-bool OnTop(const std::string& name) {
-    auto names = StackedNames();
-    return !names.empty() && names.front() == name;
-}
-
-bool Shown(const std::string& name) {
-    auto names = StackedNames();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Waits until the window of that name is on top.
-::testing::AssertionResult ComesOnTop(const std::string& name) {
-    if (WaitUntil([&] { return OnTop(name); })) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited for \"" << name << "\" on top; " << Names(StackedNames());
-}
-
-// Waits until no window of that name is shown.
-::testing::AssertionResult Goes(const std::string& name) {
-    if (WaitUntil([&] { return !Shown(name); })) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "waited for \"" << name << "\" to go; " << Names(StackedNames());
-}
-
 // a is above b in the stacking (both shown).
 bool Above(const std::string& a, const std::string& b) {
     auto names = StackedNames();
     auto ia = std::find(names.begin(), names.end(), a), ib = std::find(names.begin(), names.end(), b);
     return ia != names.end() && ib != names.end() && ia < ib;
-}
-
-// Opens a menu with its key and chooses an item with another, once the
-// menu is shown.
-void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey) {
-    int before = ShownMenus();
-    testsupport::PressKeys(menuKey);
-    ASSERT_TRUE(WaitUntil([&] { return ShownMenus() > before; })) << "waited for the menu of " << menuKey;
-    testsupport::PressKeys(itemKey);
 }
 
 // Clicks the system menu's button at the main window's top left, then the
@@ -89,12 +52,6 @@ void ChooseLastSystemMenuItem(unsigned long main) {
 bool HasKeyboard(unsigned long id) {
     std::string out;
     return testsupport::Xdotool({"getwindowfocus"}, &out) == 0 && std::strtoul(out.c_str(), nullptr, 10) == id;
-}
-
-unsigned long IdOf(const std::string& name) {
-    for (const ShownWindow& w : StackingTopFirst())
-        if (w.name == name) return w.id;
-    return 0;
 }
 
 class OwnedWindows : public DesktopTest {
