@@ -106,6 +106,25 @@ std::string ThreadName(const std::string& tid) {
     return name;
 }
 
+// The processes this one started and that still run (the program under
+// test, an X server, a window manager): an abort leaves no destructor to
+// stop them, and a program whose display went with its test would go on
+// using a core for nothing.
+void KillChildren() {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("PPid:", 0) != 0) continue;
+            if (std::strtol(line.c_str() + 5, nullptr, 10) == getpid()) kill(std::atoi(entry->d_name), SIGKILL);
+            break;
+        }
+    }
+    closedir(proc);
+}
+
 [[noreturn]] void Expire(const std::string& what, int seconds) {
     std::fprintf(stderr,
                  "\n[ WATCHDOG ] %s has not finished after %d s: something it waits for does not come.\n"
@@ -114,6 +133,7 @@ std::string ThreadName(const std::string& tid) {
     PrintAllThreads();
     std::fprintf(stderr, "[ WATCHDOG ] Aborting: %s took longer than %d s.\n", what.c_str(), seconds);
     std::fflush(stderr);
+    KillChildren();
     std::abort();
 }
 
