@@ -1,7 +1,8 @@
 // The program's end and its wheel on a real desktop, each case without a
 // window manager and under openbox: the end signals close it as Close and
 // Exit does, losing the X server ends it with one line and exit code 1, and
-// the wheel moves three lines or columns a notch.
+// the wheel moves three lines or columns a notch; a window another program
+// destroys closes as by its close button.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -150,6 +151,58 @@ TEST_P(Ending, LosingTheDisplayEndsWithOneLineAndExitCodeOne) {
     server_.Stop();
     EXPECT_EQ(viewer.WaitForExit(kWaitMs), 1) << "neither killed nor aborted\n" << viewer.ErrorOutput();
     EXPECT_EQ(viewer.ErrorOutput(), "moxtii: lost the connection to the display " + display + "\n");
+}
+
+// Another program may destroy one of the program's windows (xdotool
+// windowclose, a desktop's destroy command): the window closes as by its
+// close button and the program goes on, or, for the main window, ends as
+// Close does. Nothing is said of the requests that then fail: Xlib's own
+// answer to them was exit() on the display thread, which hung the program.
+TEST_P(Ending, AWindowAnotherProgramDestroysClosesAsByItsCloseButton) {
+    std::string path = Fixture("destroyed.txt", "a window destroyed by another program\n");
+    const std::string title = "MOXTII - " + path;
+    const struct {
+        const char* name;  // the window's title
+        const char* menu;  // the key of the menu that opens it
+        const char* item;  // and its item (none: the menu key alone)
+    } owned[] = {
+        {"Seek", "alt+s", nullptr},  // on a thread of its own
+        {"Statistics", "alt+o", "i"},
+        {"Font", "alt+o", "t"},
+    };
+    auto destroy = [](const std::string& name) {
+        unsigned long id = IdOf(name);
+        return id != 0 && testsupport::Xdotool({"windowclose", std::to_string(id)}) == 0;
+    };
+    for (const auto& c : owned) {
+        SCOPED_TRACE(c.name);
+        StartCase(c.name);
+        ViewerProcess viewer({path}, Config(), ShowingFile(path));
+        ASSERT_TRUE(viewer.Started());
+        ASSERT_TRUE(ComesOnTop(title));
+        if (c.item)
+            ChooseFromMenu(c.menu, c.item);
+        else
+            testsupport::PressKeys(c.menu);
+        ASSERT_TRUE(ComesOnTop(c.name));
+        ASSERT_TRUE(destroy(c.name));
+        EXPECT_TRUE(Goes(c.name));
+        EXPECT_TRUE(ComesOnTop(title));
+        // Without a window manager the keyboard went nowhere with the
+        // window: the user clicks where they want it.
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(WindowRect(IdOf(title), &x, &y, &w, &h));
+        testsupport::ClickAt(x + 40, y + h - 60);
+        EXPECT_EQ(viewer.CloseByMenu(), 0) << "the program goes on and closes\n" << viewer.ErrorOutput();
+        EXPECT_EQ(viewer.ErrorOutput(), "");
+    }
+    StartCase("the main window");
+    ViewerProcess viewer({path}, Config(), ShowingFile(path));
+    ASSERT_TRUE(viewer.Started());
+    ASSERT_TRUE(ComesOnTop(title));
+    ASSERT_TRUE(destroy(title));
+    EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
+    EXPECT_EQ(viewer.ErrorOutput(), "");
 }
 
 // The wheel scrolls three lines a notch; the sideways wheel and Shift with

@@ -79,7 +79,7 @@ bool NativeWindow::DesktopResized(int w, int h, SDL_Rect& rect) {
 }
 
 void NativeWindow::Show(bool show) {
-    if (show == shown_) return;
+    if (show == shown_ || destroyed_) return;
     shown_ = show;
     if (show) {
         SDL_ShowWindow(window_);

@@ -82,7 +82,13 @@ public:
     }
 
     void SetRect(const SDL_Rect& rect);
+    // Maps or unmaps it; a window another program destroyed stays as it is
+    // (SDL would wait for X to map it).
     void Show(bool show);
+    // Another program destroyed the native window; SDL still holds it
+    // until the layer's window goes.
+    void MarkDestroyed() { destroyed_ = true; }
+    bool destroyed() const { return destroyed_; }
     void SetTitle(const std::string& utf8Title, const X11Desktop* desktop);
 
     // SDL reported a new position (moved) or size; true when the change is
@@ -108,6 +114,7 @@ private:
     AskedValues places_, sizes_;              // given by SetRect lately, as SDL counts
     ULONG ownerId_ = 0;                       // the owner's window id, 0 for none
     bool dialog_ = false;                     // a dialog or message box
+    bool destroyed_ = false;                  // another program destroyed the native window
 };
 
 }  // namespace display::sdl

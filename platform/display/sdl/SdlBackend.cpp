@@ -230,7 +230,9 @@ void SdlBackend::RaiseNativeWindow(ULONG windowId, bool activate) {
 void SdlBackend::RestoreNativeWindow(ULONG windowId) {
     Post([this, windowId] {
         NativeWindow* w = Find(windowId);
-        if (w && (SDL_GetWindowFlags(w->window()) & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(w->window());
+        // A destroyed one SDL would map again and wait for X to say so.
+        if (w && !w->destroyed() && (SDL_GetWindowFlags(w->window()) & SDL_WINDOW_MINIMIZED))
+            SDL_RestoreWindow(w->window());
     });
 }
 
@@ -388,6 +390,7 @@ void SdlBackend::Shutdown() {
     dirty_.clear();
     activateWhenShown_.clear();
     stacking_.clear();
+    desktop_->Settle();
     desktop_.reset();
     for (auto& [shape, cursor] : cursors_)
         if (cursor) SDL_FreeCursor(cursor);
@@ -445,6 +448,12 @@ NativeWindow* SdlBackend::Find(ULONG windowId) {
 NativeWindow* SdlBackend::FindSdl(Uint32 sdlId) {
     for (auto& [id, window] : windows_)
         if (window->sdlId() == sdlId) return window.get();
+    return nullptr;
+}
+
+NativeWindow* SdlBackend::DestroyedFromOutside(const SDL_Event& ev) {
+    for (auto& [id, window] : windows_)
+        if (!window->destroyed() && desktop_->IsDestroyed(ev, window->window())) return window.get();
     return nullptr;
 }
 
@@ -542,6 +551,12 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     case SDL_SYSWMEVENT:
         if (desktop_->IsWindowManagerChange(ev)) {
             WindowManagerChanged();
+        } else if (NativeWindow* gone = DestroyedFromOutside(ev)) {
+            // The user had another program close it: as the desktop's
+            // close button does. A menu closes with its menu mode.
+            desktop_->HideDestroyed(gone->window());
+            gone->MarkDestroyed();
+            if (sink_ && !gone->popup()) sink_->OnCloseRequest(gone->id());
         } else {
             HandleXButton(ev);
         }

@@ -103,6 +103,8 @@ private:
     void UpdateScreenSize();
     NativeWindow* Find(ULONG windowId);
     NativeWindow* FindSdl(Uint32 sdlId);
+    // The window whose end one of X's events tells of, or null.
+    NativeWindow* DestroyedFromOutside(const SDL_Event& ev);
     void Raise(NativeWindow& window, bool activate);
     void ApplyOwner(NativeWindow& window);
     void Restack();

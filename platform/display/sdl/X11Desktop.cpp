@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -43,6 +42,27 @@ Window CheckWindowOf(Display* display, Window window, Atom check) {
 // error out of SDL's handler while asking.
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
+// A request the server refused. Xlib's own answer prints a few lines and
+// calls exit() on the display thread, where the static destructors wait
+// for the display thread itself: the program would hang, not end. Such a
+// refusal costs one request, not the program; the first few say so.
+// A request about a window that is gone (another program destroyed it, or
+// it ended while the request was on its way) is X's everyday race: quiet.
+int RequestRefused(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    constexpr int kMostTold = 3;
+    static int told = 0;
+    if (told >= kMostTold) return 0;
+    ++told;
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: the display refused a request (%s; request %d.%d, resource 0x%lx)%s\n",
+                 program_invocation_short_name, text, error->request_code, error->minor_code, error->resourceid,
+                 told == kMostTold ? "; later refusals are not reported" : "");
+    std::fflush(stderr);
+    return 0;
+}
+
 // The X server went away (killed, or the session ended): nothing can be
 // shown any more and no window can be asked to close. Xlib's own answer
 // prints two lines and calls exit() on this, the display thread, whose
@@ -60,7 +80,37 @@ int DisplayLost(Display* display) {
 X11Desktop::X11Desktop(SDL_Window* anyWindow) {
     SDL_SysWMinfo info;
     if (WindowInfo(anyWindow, info)) display_ = info.info.x11.display;
-    if (display_) XSetIOErrorHandler(DisplayLost);
+    if (!display_) return;
+    XSetIOErrorHandler(DisplayLost);
+    XSetErrorHandler(RequestRefused);
+}
+
+bool X11Desktop::IsDestroyed(const SDL_Event& event, SDL_Window* window) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    SDL_SysWMinfo info;
+    // Its own end (a parent's StructureNotify names the child as window too).
+    return xe.type == DestroyNotify && xe.xdestroywindow.event == xe.xdestroywindow.window &&
+           WindowInfo(window, info) && info.info.x11.window == xe.xdestroywindow.window;
+}
+
+void X11Desktop::HideDestroyed(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info) || !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) return;
+    // SDL hides a shown window by unmapping it and waiting for X to tell
+    // of the unmap, which never comes for a window that is gone: the news
+    // is put in the connection's queue first.
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = info.info.x11.display;
+    unmap.xunmap.event = unmap.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmap);
+    SDL_HideWindow(window);
+}
+
+void X11Desktop::Settle() const {
+    if (display_) XSync(static_cast<Display*>(display_), False);
 }
 
 bool X11Desktop::HasWindowManager() const {

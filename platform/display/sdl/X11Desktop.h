@@ -6,7 +6,10 @@
 // desktop that is not X every question answers "no" (or -1).
 //
 // Losing the X connection ends the program at once with exit code 1 and
-// one line on standard error (the handler is Xlib's, one per process).
+// one line on standard error; a request the server refuses (an error
+// event) costs that request only, and the first few say so on standard
+// error, except those about a window that is gone (both handlers are
+// Xlib's, one per process).
 #pragma once
 
 #include <SDL.h>
@@ -62,6 +65,20 @@ public:
     // Iconic, or EWMH's _NET_WM_STATE_HIDDEN); true when not X, where SDL's
     // word is all there is.
     bool IsMinimized(SDL_Window* window) const;
+
+    // Whether one of X's events tells of the window's end. The backend's
+    // own windows are gone from it before X says so, so such an end is
+    // another program's doing (xdotool windowclose, a desktop's destroy).
+    bool IsDestroyed(const SDL_Event& event, SDL_Window* window) const;
+    // Marks such a window hidden for SDL, without the wait for X's answer
+    // that would never come; SDL must not be asked to show it again.
+    void HideDestroyed(SDL_Window* window) const;
+
+    // Waits for the server's answer to every request sent so far, so that
+    // a refusal among them (a window destroyed by another program, closed
+    // at the end) meets the program's handler: SDL gives Xlib's own back
+    // when it quits.
+    void Settle() const;
 
     // Asks SDL for X's own events, as SDL_SYSWMEVENT; false when not X.
     bool ReceiveXEvents() const;
