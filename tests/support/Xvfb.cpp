@@ -14,9 +14,6 @@
 #include <cstring>
 #include <thread>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 extern char** environ;
 
 namespace testsupport {
@@ -46,6 +43,44 @@ std::vector<char*> ArgvOf(const std::vector<std::string>& args) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     return argv;
+}
+
+bool ParsePpm(const std::string& data, Screenshot& shot) {
+    // "P6 <width> <height> <maxval>" and one blank, then RGB bytes.
+    size_t at = 0;
+    auto token = [&]() -> std::string {
+        while (at < data.size() && (isspace(static_cast<unsigned char>(data[at])) || data[at] == '#')) {
+            if (data[at] == '#')
+                while (at < data.size() && data[at] != '\n') ++at;
+            else
+                ++at;
+        }
+        size_t begin = at;
+        while (at < data.size() && !isspace(static_cast<unsigned char>(data[at]))) ++at;
+        return data.substr(begin, at - begin);
+    };
+    if (token() != "P6") return false;
+    int width = std::atoi(token().c_str());
+    int height = std::atoi(token().c_str());
+    int maxval = std::atoi(token().c_str());
+    ++at;
+    int bytes = maxval > 255 ? 2 : 1;
+    size_t need = static_cast<size_t>(width) * height * 3 * bytes;
+    if (width <= 0 || height <= 0 || maxval <= 0 || data.size() - at < need) return false;
+    shot.width = width;
+    shot.height = height;
+    shot.pixels.resize(static_cast<size_t>(width) * height);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + at;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) {
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) {
+            unsigned value = bytes == 2 ? (p[0] << 8 | p[1]) : p[0];
+            p += bytes;
+            rgb = rgb << 8 | (value * 255 + maxval / 2) / maxval;
+        }
+        shot.pixels[i] = rgb;
+    }
+    return true;
 }
 
 }  // namespace
@@ -187,43 +222,10 @@ uint32_t Screenshot::At(int x, int yFromTop) const {
     return pixels[static_cast<size_t>(yFromTop) * width + x];
 }
 
-// Read through a connection of its own, in this process: a program started
-// for each screenshot (ImageMagick's import) took a few tenths of a second
-// on a loaded machine, and tests that wait for the screen to settle take
-// many.
 bool CaptureScreen(Screenshot& shot) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    const int screen = DefaultScreen(display);
-    const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-    XImage* image = XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    bool ok = image != nullptr;
-    if (ok) {
-        // Each channel to eight bits, whatever the visual's masks.
-        auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
-            if (!mask) return 0;
-            int shift = 0;
-            while (!(mask & 1)) {
-                mask >>= 1;
-                ++shift;
-            }
-            return static_cast<uint32_t>((((pixel >> shift) & mask) * 255 + mask / 2) / mask);
-        };
-        shot.width = width;
-        shot.height = height;
-        shot.pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                unsigned long p = XGetPixel(image, x, y);
-                shot.pixels[static_cast<size_t>(y) * width + x] = channel(p, image->red_mask) << 16 |
-                                                                  channel(p, image->green_mask) << 8 |
-                                                                  channel(p, image->blue_mask);
-            }
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return ok;
+    std::string ppm;
+    if (RunProgram({"import", "-window", "root", "-depth", "8", "ppm:-"}, &ppm) != 0) return false;
+    return ParsePpm(ppm, shot);
 }
 
 bool SaveScreenPng(const std::string& pngPath) {

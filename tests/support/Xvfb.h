@@ -1,5 +1,5 @@
 // A private X server for end-to-end tests, and the tools that look at it
-// and drive it: screenshots of the root window (read through Xlib) and
+// and drive it: screenshots of the root window (ImageMagick's import) and
 // xdotool for finding windows, keys and clicks.
 //
 //   testsupport::Xvfb server;
