@@ -1,10 +1,10 @@
 // moxtii-icon OUTDIR SIZE...: draws the program's icon (icon 1 of its
 // resources) at each size, as the layer draws icons smaller or larger than
 // their resource (its area filter over the icon's pixels, transparency
-// kept), and writes it with the layer's PNG writer to
+// kept; the frame gives the desktop its icon drawn the same way), and
+// writes it with the layer's PNG writer to
 // OUTDIR/SIZExSIZE/apps/moxtii.png, the layout of an icon theme.
 #include <sys/stat.h>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -44,15 +44,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: not a size: %s\n", argv[0], argv[i]);
             return 2;
         }
-        // Square icons; a resource that is not square keeps its proportions.
-        LONG cx = icon->cx >= icon->cy ? size : std::max<LONG>(1, size * icon->cx / icon->cy);
-        LONG cy = icon->cy >= icon->cx ? size : std::max<LONG>(1, size * icon->cy / icon->cx);
-        std::vector<uint32_t> drawn = controls::draw::ScaleImage(pixels, icon->cx, icon->cy, cx, cy);
-        std::vector<uint32_t> square(static_cast<size_t>(size) * size, 0);
-        for (LONG y = 0; y < cy; ++y)
-            for (LONG x = 0; x < cx; ++x)
-                square[static_cast<size_t>(y + (size - cy) / 2) * size + x + (size - cx) / 2] =
-                    drawn[static_cast<size_t>(y) * cx + x];
+        std::vector<uint32_t> square = controls::draw::SquareIcon(pixels, icon->cx, icon->cy, size);
         std::string folder = out + "/" + std::to_string(size) + "x" + std::to_string(size);
         std::string path = folder + "/apps/moxtii.png";
         if (!MakeFolder(out) || !MakeFolder(folder) || !MakeFolder(folder + "/apps") ||

@@ -288,6 +288,18 @@ void CreateControls(HWND frame, FrameState& s, const FrameCreateData* data) {
     if (flags & FCF_HORZSCROLL) Child(frame, WC_SCROLLBAR, nullptr, SBS_HORZ, FID_HORZSCROLL, nullptr);
 }
 
+// The sizes the desktop is given a frame's icon at: a taskbar's, a window
+// list's and a switcher's, also on a screen of twice the dots.
+constexpr LONG kDesktopIconSizes[] = {16, 32, 48, 64};
+
+std::vector<display::IconImage> DesktopIcon(const MenuImage& icon) {
+    std::vector<display::IconImage> sizes;
+    if (icon.argb.empty()) return sizes;
+    for (LONG size : kDesktopIconSizes)
+        sizes.push_back(display::IconImage{size, size, draw::SquareIcon(icon.argb, icon.width, icon.height, size)});
+    return sizes;
+}
+
 void Create(HWND frame, const FrameCreateData* data) {
     auto s = std::make_shared<FrameState>();
     s->flags = data ? data->flags : 0;
@@ -295,6 +307,8 @@ void Create(HWND frame, const FrameCreateData* data) {
     if ((s->flags & FCF_ICON) && data) s->icon = IconImage(WinQueryIconResource(data->module, data->resourceId));
     States().Add(frame, s);
     CreateControls(frame, *s, data);
+    // A top-level frame's icon is also the one its taskbar entry shows.
+    if (!s->icon.argb.empty()) win::SetDesktopIcon(frame, DesktopIcon(s->icon));
 }
 
 // Initial place for FCF_SHELLPOSITION: 70% of the screen, each new frame a

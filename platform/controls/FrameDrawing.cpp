@@ -171,4 +171,18 @@ std::vector<uint32_t> ScaleImage(const std::vector<uint32_t>& argb, LONG width, 
     return out;
 }
 
+std::vector<uint32_t> SquareIcon(const std::vector<uint32_t>& argb, LONG width, LONG height, LONG size) {
+    size = std::max<LONG>(size, 0);
+    std::vector<uint32_t> square(static_cast<size_t>(size) * size, 0);
+    if (width <= 0 || height <= 0 || size == 0) return square;
+    LONG cx = width >= height ? size : std::max<LONG>(1, size * width / height);
+    LONG cy = height >= width ? size : std::max<LONG>(1, size * height / width);
+    std::vector<uint32_t> drawn = ScaleImage(argb, width, height, cx, cy);
+    for (LONG y = 0; y < cy; ++y)
+        for (LONG x = 0; x < cx; ++x)
+            square[static_cast<size_t>(y + (size - cy) / 2) * size + x + (size - cx) / 2] =
+                drawn[static_cast<size_t>(y) * cx + x];
+    return square;
+}
+
 }  // namespace controls::draw

@@ -56,4 +56,10 @@ std::vector<uint32_t> CheckMark(LONG size, uint32_t rgb);
 std::vector<uint32_t> ScaleImage(const std::vector<uint32_t>& argb, LONG width, LONG height, LONG newWidth,
                                  LONG newHeight);
 
+// An icon of width by height ARGB pixels drawn in a square of size pixels
+// each way (ScaleImage): one that is not square keeps its proportions,
+// centred, the rest transparent. The icon theme's files and the icon the
+// desktop shows for a frame are drawn so.
+std::vector<uint32_t> SquareIcon(const std::vector<uint32_t>& argb, LONG width, LONG height, LONG size);
+
 }  // namespace controls::draw

@@ -43,6 +43,15 @@ enum class HitArea { Client, Caption, Left, Right, Top, Bottom, TopLeft, TopRigh
 // The desktop's shapes of the mouse pointer.
 enum class PointerShape { Arrow, Text, Wait, Size, Move, SizeNWSE, SizeNESW, SizeWE, SizeNS };
 
+// A window's icon drawn at one size, as the desktop shows it (a taskbar, a
+// window switcher): 0xAARRGGBB pixels, alpha not premultiplied, top row
+// first.
+struct IconImage {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<uint32_t> argb;
+};
+
 class InputSink {
 public:
     virtual ~InputSink() = default;
@@ -117,6 +126,9 @@ public:
     virtual void StackNativeWindows(const std::vector<ULONG>& topFirst) { (void)topFirst; }
     // The pointer's shape over every native window of the program.
     virtual void SetPointerShape(PointerShape shape) { (void)shape; }
+    // The icon the desktop shows for the window, drawn at each of the sizes
+    // given (the desktop picks among them); none: the desktop's own icon.
+    virtual void SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) { (void)windowId, (void)sizes; }
 };
 
 // Opens the backend chosen for this process: headless when a test asked

@@ -136,6 +136,8 @@ void SyncNativeLocked(Window* top) {
         bool popup = top->cls->name == "#4";
         b->CreateNativeWindow(top->hwnd, r, popup, top->text);
         top->native = true;
+        // Before it is shown: a window manager reads it as it takes the window.
+        if (!top->desktopIcon.empty()) b->SetNativeIcon(top->hwnd, top->desktopIcon);
         SetNativeOwnerLocked(top);
         // Windows that it owns and that were shown before it now have
         // their owner on the display.
@@ -155,6 +157,15 @@ void SetNativeOwnerLocked(Window* top) {
     Window* o = OwnerTopLocked(top);
     bool dialog = top->cls->name == "#DialogFrame" || top->cls->name == "#MessageBox";
     b->SetNativeOwner(top->hwnd, (o && o->native) ? o->hwnd : 0, dialog);
+}
+
+void SetDesktopIcon(HWND topLevel, std::vector<display::IconImage> sizes) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    Window* w = FindWindowLocked(topLevel);
+    if (!w || w->parent || w->object) return;
+    w->desktopIcon = std::move(sizes);
+    display::Backend* b = Backend();
+    if (b && w->native) b->SetNativeIcon(w->hwnd, w->desktopIcon);
 }
 
 void DestroyNativeLocked(Window* top) {

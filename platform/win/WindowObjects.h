@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api.h"
+#include "display/Display.h"
 #include "gpi/Gpi.h"
 
 namespace win {
@@ -133,10 +134,11 @@ struct Window {
     std::unique_ptr<gpi::Surface> surface;          // top-level windows: the pixels
     bool native = false;                            // top-level windows: the display has a native window
     HWND lastFocus = 0;                             // top-level windows: the focus to give back on activation
-    HWND previousActive = 0;  // top-level windows: the window active before this one was activated
-    bool destroyed = false;   // WM_DESTROY has been sent
-    bool object = false;      // a child of HWND_OBJECT: never shown, not a top-level window
-    RECTL restoreRect{};      // frames: the rectangle to restore after maximize
+    HWND previousActive = 0;                      // top-level windows: the window active before this one was activated
+    bool destroyed = false;                       // WM_DESTROY has been sent
+    bool object = false;                          // a child of HWND_OBJECT: never shown, not a top-level window
+    RECTL restoreRect{};                          // frames: the rectangle to restore after maximize
+    std::vector<display::IconImage> desktopIcon;  // top-level windows: the icon the desktop shows, at each size
 };
 
 // The layer's state, all under LayerLock().

@@ -563,6 +563,30 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
     }
 }
 
+// A taskbar shows a frame's icon, given at the sizes a desktop picks from,
+// only for a frame that has one.
+TEST_F(FrameTest, TheDesktopIsGivenTheIconOfAFrameThatHasOne) {
+    auto* headless = dynamic_cast<display::HeadlessBackend*>(display::CurrentBackend());
+    ASSERT_TRUE(headless);
+    std::vector<LONG> sizes;
+    for (const display::IconImage& image : headless->NativeIcon(frame)) {
+        sizes.push_back(image.width);
+        EXPECT_EQ(image.height, image.width);
+        EXPECT_EQ(image.argb.size(), static_cast<size_t>(image.width * image.height));
+        EXPECT_TRUE(std::any_of(image.argb.begin(), image.argb.end(), [](uint32_t p) { return p >> 24 == 0xFF; }))
+            << image.width << " pixels: nothing opaque";
+    }
+    EXPECT_EQ(sizes, (std::vector<LONG>{16, 32, 48, 64}));
+    HWND plainClient = 0;
+    HWND plain = MakeFrame(kStdFlags & ~FCF_ICON, &plainClient);
+    ASSERT_NE(plain, 0u);
+    ui->Run([&] { WinShowWindow(plain, TRUE); });
+    layer_testing::WaitIdle();
+    EXPECT_TRUE(headless->NativeIcon(plain).empty()) << "a frame without an icon leaves the desktop its own";
+    ui->Run([&] { WinDestroyWindow(plain); });
+    layer_testing::WaitIdle();
+}
+
 // The pointer says what a press would do: over the size border the size
 // pointer of the edge or corner under it (the corners reach a title bar's
 // height along the border), elsewhere the arrow; the display shows it. The

@@ -70,6 +70,18 @@ void HeadlessBackend::SetNativeOwner(ULONG id, ULONG owner, bool dialog) {
     it->second.dialog = dialog;
 }
 
+void HeadlessBackend::SetNativeIcon(ULONG id, const std::vector<IconImage>& sizes) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    if (it != windows_.end()) it->second.icon = sizes;
+}
+
+std::vector<IconImage> HeadlessBackend::NativeIcon(ULONG id) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    return it == windows_.end() ? std::vector<IconImage>{} : it->second.icon;
+}
+
 void HeadlessBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {
     std::lock_guard<std::mutex> g(lock_);
     std::vector<ULONG> order;

@@ -28,6 +28,7 @@ public:
     void SetNativeOwner(ULONG windowId, ULONG ownerId, bool dialog) override;
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void SetPointerShape(PointerShape shape) override;
+    void SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -46,6 +47,8 @@ public:
     std::vector<ULONG> ShownWindows();
     // The owner a window was given (0 for none) and whether it is a dialog.
     ULONG NativeOwner(ULONG windowId, bool* dialog = nullptr);
+    // The icon a window was given, each size (none when it was given none).
+    std::vector<IconImage> NativeIcon(ULONG windowId);
     // The pointer's shape the layer asked for last; false when it asked
     // for none (since ForgetPointer).
     bool Pointer(PointerShape* shape);
@@ -59,6 +62,7 @@ private:
         std::string title;             // the native title
         ULONG owner = 0;               // SetNativeOwner's owner
         bool dialog = false;           // and whether it is a dialog
+        std::vector<IconImage> icon;   // SetNativeIcon's sizes
         LONG width = 0, height = 0;    // size of the pixel copy
         std::vector<uint32_t> pixels;  // what was presented, top row first
     };

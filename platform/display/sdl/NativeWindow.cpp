@@ -33,6 +33,7 @@ bool NativeWindow::Create(const SDL_Rect& rect, const std::string& utf8Title, co
     if (!window_) return false;
     sdlId_ = SDL_GetWindowID(window_);
     if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
+    if (desktop) desktop->SetClass(window_);
     if (desktop && !popup_) desktop->SetUndecorated(window_);
     return true;
 }
@@ -93,6 +94,26 @@ void NativeWindow::Show(bool show) {
 void NativeWindow::SetTitle(const std::string& utf8Title, const X11Desktop* desktop) {
     SDL_SetWindowTitle(window_, utf8Title.c_str());
     if (desktop) desktop->SetLegacyTitle(window_, utf8Title);
+}
+
+void NativeWindow::SetIcon(const std::vector<IconImage>& sizes, const X11Desktop* desktop) {
+    if (desktop && desktop->IsX11()) {
+        desktop->SetIcon(window_, sizes);
+        return;
+    }
+    // SDL takes one size: the largest.
+    const IconImage* largest = nullptr;
+    for (const IconImage& image : sizes)
+        if (image.argb.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) &&
+            (!largest || image.width * image.height > largest->width * largest->height))
+            largest = &image;
+    if (!largest || largest->argb.empty()) return;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(largest->argb.data()), largest->width, largest->height,
+                                           32, largest->width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void NativeWindow::Flush() {

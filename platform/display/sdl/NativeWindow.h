@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/Display.h"
 #include "display/sdl/Scale.h"
@@ -90,6 +91,9 @@ public:
     void MarkDestroyed() { destroyed_ = true; }
     bool destroyed() const { return destroyed_; }
     void SetTitle(const std::string& utf8Title, const X11Desktop* desktop);
+    // The icon the desktop shows for the window, at each size given (the
+    // desktop picks one; they are screen pixels, not scaled).
+    void SetIcon(const std::vector<IconImage>& sizes, const X11Desktop* desktop);
 
     // SDL reported a new position (moved) or size; true when the change is
     // the desktop's, with the whole new rectangle. A report of a place or

@@ -262,6 +262,12 @@ void SdlBackend::SetPointerShape(PointerShape shape) {
     });
 }
 
+void SdlBackend::SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) {
+    Post([this, windowId, sizes] {
+        if (NativeWindow* w = Find(windowId)) w->SetIcon(sizes, desktop_.get());
+    });
+}
+
 void SdlBackend::MinimizeNativeWindow(ULONG windowId) {
     Post([this, windowId] {
         if (NativeWindow* w = Find(windowId)) SDL_MinimizeWindow(w->window());

@@ -294,6 +294,40 @@ void X11Desktop::SetLegacyTitle(SDL_Window* window, const std::string& utf8Title
     XFlush(info.info.x11.display);
 }
 
+void X11Desktop::SetClass(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return;
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(kResName);
+    hint.res_class = const_cast<char*>(kResClass);
+    XSetClassHint(info.info.x11.display, info.info.x11.window, &hint);
+    XFlush(info.info.x11.display);
+}
+
+void X11Desktop::SetIcon(SDL_Window* window, const std::vector<IconImage>& sizes) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return;
+    Display* display = info.info.x11.display;
+    Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    // Each size as its width, its height and its pixels, one CARDINAL
+    // each (a long to Xlib, whatever its width).
+    std::vector<unsigned long> data;
+    for (const IconImage& image : sizes) {
+        if (image.width <= 0 || image.height <= 0 ||
+            image.argb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+            continue;
+        data.push_back(static_cast<unsigned long>(image.width));
+        data.push_back(static_cast<unsigned long>(image.height));
+        data.insert(data.end(), image.argb.begin(), image.argb.end());
+    }
+    if (data.empty())
+        XDeleteProperty(display, info.info.x11.window, icon);
+    else
+        XChangeProperty(display, info.info.x11.window, icon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(display);
+}
+
 double X11Desktop::ResourceDpi() const {
     if (!display_) return 0;
     const char* resources = XResourceManagerString(static_cast<Display*>(display_));

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "display/Display.h"
+
 namespace display::sdl {
 
 class X11Desktop {
@@ -47,6 +49,17 @@ public:
     // WM_ICON_NAME): SDL converts it through the C library's locale, which
     // in the "C" locale garbles every character beyond ASCII.
     void SetLegacyTitle(SDL_Window* window, const std::string& utf8Title) const;
+
+    // Names the program to the desktop (WM_CLASS): its instance kResName
+    // and its class kResClass, which the desktop entry's StartupWMClass
+    // names, so that a dock or taskbar finds the program's entry and groups
+    // its windows.
+    static constexpr const char* kResName = "moxtii";
+    static constexpr const char* kResClass = "Moxtii";
+    void SetClass(SDL_Window* window) const;
+    // The icon the desktop shows for the window (_NET_WM_ICON), every size
+    // given; none removes it.
+    void SetIcon(SDL_Window* window, const std::vector<IconImage>& sizes) const;
 
     // The X resource Xft.dpi (the desktop's dots per inch, as xrdb loaded
     // it before the program started); 0 when it is not set or not a number.
