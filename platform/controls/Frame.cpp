@@ -597,7 +597,11 @@ SIZEL FrameSizeForClient(ULONG createFlags, ULONG frameStyle, LONG cx, LONG cy) 
 }
 
 void LayoutFrame(HWND frame) {
-    if (!States().Find(frame)) return;
+    auto s = States().Find(frame);
+    if (!s) return;
+    // What the frame keeps itself at when sized by its border, a window
+    // manager keeps it at too; the menu's rows at that width may change.
+    win::SetDesktopMinimumSize(frame, MinimumSize(frame, s->flags));
     Places p = ComputeFor(frame);
     const std::pair<ULONG, RECTL> placed[] = {
         {FID_SYSMENU, p.sysmenu}, {FID_TITLEBAR, p.title},  {FID_MINMAX, p.minmax}, {FID_MENU, p.menu},

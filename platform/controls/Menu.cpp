@@ -4,6 +4,7 @@
 // the keyboard and the mouse in it, MenuInput.cpp.
 #include "controls/Menu.h"
 
+#include "controls/Frame.h"
 #include "controls/FrameControlState.h"
 #include "controls/FrameDrawing.h"
 #include "controls/MenuPainter.h"
@@ -168,6 +169,8 @@ MRESULT ItemMessage(const std::shared_ptr<MenuState>& s, ULONG msg, MPARAM mp1, 
         auto text = static_cast<PCSZ>(PVOIDFROMMP(mp2));
         f.menu->items.At(f.index).SetText(text ? text : "");
         WinInvalidateRect(f.menu->hwnd, nullptr, FALSE);
+        // And its items' widths.
+        if (f.menu->bar && !f.menu->systemButton) LayoutFrame(WinQueryWindow(f.menu->hwnd, QW_PARENT));
         return MRFROMLONG(TRUE);
     }
     case MM_ISITEMVALID: {
@@ -259,6 +262,8 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         m.font = draw::FontOf(hwnd);
         WinInvalidateRect(hwnd, nullptr, FALSE);
+        // An action bar's rows follow its font: its frame lays out again.
+        if (msg == WM_PRESPARAMCHANGED && m.bar && !m.systemButton) LayoutFrame(WinQueryWindow(hwnd, QW_PARENT));
         return 0;
     case WM_SETFOCUS: FocusChange(m, SHORT1FROMMP(mp2) != 0); return 0;
     case WM_CHAR:

@@ -129,6 +129,9 @@ public:
     // The icon the desktop shows for the window, drawn at each of the sizes
     // given (the desktop picks among them); none: the desktop's own icon.
     virtual void SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) { (void)windowId, (void)sizes; }
+    // The smallest size the desktop itself may give the window (a window
+    // manager's own resize), in the layer's pixels; 0 by 0: any.
+    virtual void SetNativeMinimumSize(ULONG windowId, LONG cx, LONG cy) { (void)windowId, (void)cx, (void)cy; }
 };
 
 // Opens the backend chosen for this process: headless when a test asked

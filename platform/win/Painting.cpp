@@ -136,8 +136,10 @@ void SyncNativeLocked(Window* top) {
         bool popup = top->cls->name == "#4";
         b->CreateNativeWindow(top->hwnd, r, popup, top->text);
         top->native = true;
-        // Before it is shown: a window manager reads it as it takes the window.
+        // Before it is shown: a window manager reads them as it takes the window.
         if (!top->desktopIcon.empty()) b->SetNativeIcon(top->hwnd, top->desktopIcon);
+        if (top->desktopMinimum.cx > 0 || top->desktopMinimum.cy > 0)
+            b->SetNativeMinimumSize(top->hwnd, top->desktopMinimum.cx, top->desktopMinimum.cy);
         SetNativeOwnerLocked(top);
         // Windows that it owns and that were shown before it now have
         // their owner on the display.
@@ -166,6 +168,16 @@ void SetDesktopIcon(HWND topLevel, std::vector<display::IconImage> sizes) {
     w->desktopIcon = std::move(sizes);
     display::Backend* b = Backend();
     if (b && w->native) b->SetNativeIcon(w->hwnd, w->desktopIcon);
+}
+
+void SetDesktopMinimumSize(HWND topLevel, SIZEL size) {
+    std::lock_guard<std::mutex> g(LayerLock());
+    Window* w = FindWindowLocked(topLevel);
+    if (!w || w->parent || w->object) return;
+    if (w->desktopMinimum.cx == size.cx && w->desktopMinimum.cy == size.cy) return;
+    w->desktopMinimum = size;
+    display::Backend* b = Backend();
+    if (b && w->native) b->SetNativeMinimumSize(w->hwnd, size.cx, size.cy);
 }
 
 void DestroyNativeLocked(Window* top) {

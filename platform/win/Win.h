@@ -117,10 +117,12 @@ HAB InitializeThread();
 // frames from then on, as their Close item does (EndSignals.cpp).
 void EndOnSignals();
 display::Backend* Backend();
-// The icon the desktop shows for a top-level window, drawn at each size
-// given (empty: none), told to its native window now and whenever one is
-// made for it. A window with a parent keeps it unused.
+// What the desktop shows and keeps of a top-level window, told to its
+// native window now and whenever one is made for it: its icon, drawn at
+// each size given (empty: none), and the smallest size the desktop itself
+// may give it (0 by 0: any). Windows with a parent keep them unused.
 void SetDesktopIcon(HWND topLevel, std::vector<display::IconImage> sizes);
+void SetDesktopMinimumSize(HWND topLevel, SIZEL size);
 // A window manager runs on the display (false without a display).
 bool HasWindowManager();
 // Handles a sent message for this thread's queue, if one waits; returns

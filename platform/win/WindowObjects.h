@@ -139,6 +139,7 @@ struct Window {
     bool object = false;                          // a child of HWND_OBJECT: never shown, not a top-level window
     RECTL restoreRect{};                          // frames: the rectangle to restore after maximize
     std::vector<display::IconImage> desktopIcon;  // top-level windows: the icon the desktop shows, at each size
+    SIZEL desktopMinimum{0, 0};                   // top-level windows: the smallest size the desktop may give
 };
 
 // The layer's state, all under LayerLock().

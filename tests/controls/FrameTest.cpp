@@ -563,6 +563,37 @@ TEST_F(FrameTest, TheSizeBorderDraggedSizesTheFrameAndStopsAtItsSmallestSize) {
     }
 }
 
+// A window manager's own resize keeps to what the desktop is told of a
+// frame: its smallest size, the one the frame keeps itself at, told again
+// as soon as the action bar's font changes how many rows the bar takes
+// there.
+TEST_F(FrameTest, TheDesktopIsToldTheFramesSmallestSizeAsItChanges) {
+    auto* headless = dynamic_cast<display::HeadlessBackend*>(display::CurrentBackend());
+    ASSERT_TRUE(headless);
+    auto smallest = [&] {
+        ui->Run([&] { WinSetWindowPos(frame, 0, 100, 100, 600, 400, SWP_MOVE | SWP_SIZE); });
+        layer_testing::InjectWindowRect(frame, RECTL{100, 470, 130, 500});
+        layer_testing::WaitIdle();
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        return std::make_pair(swp.cx, swp.cy);
+    };
+    auto told = [&] {
+        SIZEL s = headless->NativeMinimumSize(frame);
+        return std::make_pair(s.cx, s.cy);
+    };
+    const auto before = smallest();
+    EXPECT_EQ(told(), before);
+    HWND menu = WinWindowFromID(frame, FID_MENU);
+    char font[] = "24.Helvetica";
+    ui->Run([&] { WinSetPresParam(menu, PP_FONTNAMESIZE, sizeof font, font); });
+    layer_testing::WaitIdle();
+    const auto toldAfter = told();
+    const auto after = smallest();
+    EXPECT_GT(after.second, before.second) << "the larger font takes more rows at the smallest width";
+    EXPECT_EQ(toldAfter, after) << "told as the font changed, before any size";
+}
+
 // A taskbar shows a frame's icon, given at the sizes a desktop picks from,
 // only for a frame that has one.
 TEST_F(FrameTest, TheDesktopIsGivenTheIconOfAFrameThatHasOne) {

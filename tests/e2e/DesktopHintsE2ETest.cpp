@@ -1,13 +1,18 @@
 // What a desktop reads off the program's windows, without a window manager
 // and under openbox: the main window's icon at the sizes a taskbar picks
-// from (_NET_WM_ICON), none on a window whose frame has no icon, and the
-// program's class (WM_CLASS) as its desktop entry names it.
+// from (_NET_WM_ICON), none on a window whose frame has no icon, the
+// program's class (WM_CLASS) as its desktop entry names it, and the
+// frame's smallest size (WM_NORMAL_HINTS), which a resize by the window
+// manager itself keeps to, as the frame's own size border does.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +31,7 @@ using namespace e2e;
 
 namespace {
 
+bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
 std::string N(int v) { return std::to_string(v); }
 
 class DesktopHints : public DesktopTest {
@@ -42,6 +48,17 @@ std::string Xprop(unsigned long id, const std::string& property) {
     std::string out;
     testsupport::RunProgram({"xprop", "-id", N(static_cast<int>(id)), property}, &out);
     return out;
+}
+
+// The minimum size of the window's WM_NORMAL_HINTS, as xprop reports it;
+// false when it gives none.
+bool MinimumSizeHint(unsigned long id, int* width, int* height) {
+    std::smatch m;
+    std::string out = Xprop(id, "WM_NORMAL_HINTS");
+    if (!std::regex_search(out, m, std::regex("program specified minimum size: (\\d+) by (\\d+)"))) return false;
+    *width = std::stoi(m[1]);
+    *height = std::stoi(m[2]);
+    return true;
 }
 
 // The window's WM_CLASS, instance and class, as xprop reports it.
@@ -103,6 +120,61 @@ double Coverage(const std::vector<uint32_t>& argb) {
     return argb.empty() ? 0 : sum / static_cast<double>(argb.size());
 }
 
+// Every size X gives a window from the moment it is made, as the
+// window's ConfigureNotify events tell.
+class SizeRecord {
+public:
+    explicit SizeRecord(unsigned long id) : x_(XOpenDisplay(nullptr)), id_(id) {
+        if (!x_) return;
+        XSelectInput(x_, id_, StructureNotifyMask);
+        XSync(x_, False);
+    }
+    ~SizeRecord() {
+        if (x_) XCloseDisplay(x_);
+    }
+    SizeRecord(const SizeRecord&) = delete;
+    SizeRecord& operator=(const SizeRecord&) = delete;
+    // Reads the events until one gives the window this size; false when
+    // none does in time.
+    bool WaitForSize(int width, int height) {
+        bool seen = false;
+        return x_ && WaitUntil([&] {
+                   while (XPending(x_)) {
+                       XEvent e;
+                       XNextEvent(x_, &e);
+                       if (e.type != ConfigureNotify || e.xconfigure.window != id_) continue;
+                       sizes_.emplace_back(e.xconfigure.width, e.xconfigure.height);
+                       seen = seen || (e.xconfigure.width == width && e.xconfigure.height == height);
+                   }
+                   return seen;
+               });
+    }
+    // The sizes seen so far that are narrower or lower than this one.
+    std::string SmallerThan(int width, int height) const {
+        std::string out;
+        for (const auto& [w, h] : sizes_)
+            if (w < width || h < height) out.append(" ").append(N(w)).append("x").append(N(h));
+        return out;
+    }
+
+private:
+    Display* x_;
+    unsigned long id_;
+    std::vector<std::pair<int, int>> sizes_;
+};
+
+// The size the window stands at once it has stopped changing.
+bool SettledGeometry(unsigned long id, WindowGeometry* settled, const std::function<bool(const WindowGeometry&)>& ok) {
+    return WaitUntil([&] {
+        WindowGeometry a, b;
+        if (!QueryWindowGeometry(id, &a) || !ok(a)) return false;
+        SettledScreenshot();
+        if (!QueryWindowGeometry(id, &b) || a.width != b.width || a.height != b.height) return false;
+        *settled = b;
+        return true;
+    });
+}
+
 }  // namespace
 
 // The main window carries the program's icon, drawn at 16, 32, 48 and 64
@@ -156,6 +228,95 @@ TEST_P(DesktopHints, TheMainWindowCarriesTheProgramsIconAndClass) {
     testsupport::PressKeys("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !IsMapped(seek); })) << "waited for the Seek dialog to go";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
+}
+
+// The smallest size the frame keeps itself at, found by dragging its size
+// border far past it, is the one the desktop is told, in the screen's
+// pixels also on a screen of twice the scale. A resize by openbox itself
+// (its Alt+right drag, or a resize asked of it) never makes the window
+// smaller; without a window manager nothing keeps X from it, and the
+// program brings the window back to its smallest size.
+TEST_P(DesktopHints, AResizeByTheDesktopKeepsToTheFramesSmallestSize) {
+    const bool wm = GetParam();
+    std::string path = Fixture("smallest.txt", "as small as it goes\n");
+    std::string title = ShowingFile(path);
+    for (int scale : {1, 2}) {
+        const std::string what = "at scale " + N(scale);
+        SCOPED_TRACE(what);
+        StartCase(what);
+        Launch launch;
+        launch.environment = {"MOXTII_SCALE=" + N(scale)};
+        ViewerProcess viewer({path}, Config(), title, launch);
+        ASSERT_TRUE(viewer.Started());
+        unsigned long main = WindowNamed(title);
+        ASSERT_NE(main, 0u);
+        WindowGeometry g, smallest;
+        ASSERT_TRUE(QueryWindowGeometry(main, &g));
+        int cornerX = g.x + g.width - scale, cornerY = g.y + g.height - scale;
+        ASSERT_TRUE(Xdo({"mousemove", N(cornerX), N(cornerY), "mousedown", "1", "mousemove", N(cornerX - 300),
+                         N(cornerY - 300), "mousemove", "5", "5", "mouseup", "1"}));
+        ASSERT_TRUE(SettledGeometry(main, &smallest, [&](const WindowGeometry& now) { return now.width < g.width; }))
+            << "waited for the frame's own border to size it down";
+        int hintWidth = 0, hintHeight = 0;
+        ASSERT_TRUE(MinimumSizeHint(main, &hintWidth, &hintHeight)) << Xprop(main, "WM_NORMAL_HINTS");
+        EXPECT_EQ(hintWidth, smallest.width);
+        EXPECT_EQ(hintHeight, smallest.height);
+
+        // Larger again, then sized by the desktop far below the smallest size.
+        const int largeWidth = smallest.width + 300, largeHeight = smallest.height + 200;
+        struct Way {
+            const char* name;
+            bool needsWm;
+            std::function<bool(const WindowGeometry&)> resize;
+        };
+        const Way ways[] = {
+            {"openbox's Alt+right drag", true,
+             [&](const WindowGeometry& at) {
+                 // From near the bottom-right corner up past the top-left one,
+                 // step by step as a hand does (openbox follows each motion).
+                 int x = at.x + at.width - 20, y = at.y + at.height - 20;
+                 if (!Xdo({"mousemove", N(x), N(y), "sleep", "0.2", "keydown", "alt", "sleep", "0.1", "mousedown", "3",
+                           "sleep", "0.2"}))
+                     return false;
+                 for (int step = 1; step <= 8; ++step)
+                     if (!Xdo({"mousemove", N(x - (x - 5) * step / 8), N(y - (y - 5) * step / 8), "sleep", "0.1"}))
+                         return false;
+                 return Xdo({"mouseup", "3", "sleep", "0.1", "keyup", "alt"});
+             }},
+            {"a resize asked of the desktop", false,
+             [&](const WindowGeometry&) {
+                 return Xdo({"windowsize", N(static_cast<int>(main)), N(40), N(40)});
+             }},
+        };
+        for (const Way& way : ways) {
+            if (way.needsWm && !wm) continue;
+            SCOPED_TRACE(way.name);
+            WindowGeometry at;
+            ASSERT_TRUE(Xdo({"windowsize", N(static_cast<int>(main)), N(largeWidth), N(largeHeight)}));
+            ASSERT_TRUE(SettledGeometry(
+                main, &at,
+                [&](const WindowGeometry& now) { return now.width == largeWidth && now.height == largeHeight; }))
+                << "waited for " << largeWidth << "x" << largeHeight;
+            SizeRecord record(main);
+            ASSERT_TRUE(way.resize(at));
+            WindowGeometry after;
+            ASSERT_TRUE(SettledGeometry(main, &after, [&](const WindowGeometry& now) {
+                return now.width < largeWidth;
+            })) << "waited for the window to be sized down";
+            if (wm && scale == 1 && way.needsWm) SaveScreen("smallest-by-the-window-manager");
+            EXPECT_EQ(after.width, smallest.width);
+            EXPECT_EQ(after.height, smallest.height);
+            // Every size the window took until one asked for after it.
+            ASSERT_TRUE(Xdo({"windowsize", N(static_cast<int>(main)), N(largeWidth), N(largeHeight)}));
+            ASSERT_TRUE(record.WaitForSize(largeWidth, largeHeight));
+            if (wm) {
+                EXPECT_EQ(record.SmallerThan(smallest.width, smallest.height), "")
+                    << "the window manager made the window smaller than " << smallest.width << "x" << smallest.height;
+            }
+        }
+        ASSERT_TRUE(viewer.Signal(SIGTERM));
+        EXPECT_EQ(viewer.WaitForExit(kWaitMs), 0) << viewer.ErrorOutput();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopHints, ::testing::Values(false, true), DesktopName);

@@ -76,10 +76,22 @@ void HeadlessBackend::SetNativeIcon(ULONG id, const std::vector<IconImage>& size
     if (it != windows_.end()) it->second.icon = sizes;
 }
 
+void HeadlessBackend::SetNativeMinimumSize(ULONG id, LONG cx, LONG cy) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    if (it != windows_.end()) it->second.minimum = SIZEL{cx, cy};
+}
+
 std::vector<IconImage> HeadlessBackend::NativeIcon(ULONG id) {
     std::lock_guard<std::mutex> g(lock_);
     auto it = windows_.find(id);
     return it == windows_.end() ? std::vector<IconImage>{} : it->second.icon;
+}
+
+SIZEL HeadlessBackend::NativeMinimumSize(ULONG id) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = windows_.find(id);
+    return it == windows_.end() ? SIZEL{0, 0} : it->second.minimum;
 }
 
 void HeadlessBackend::StackNativeWindows(const std::vector<ULONG>& topFirst) {

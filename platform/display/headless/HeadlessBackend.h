@@ -29,6 +29,7 @@ public:
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void SetPointerShape(PointerShape shape) override;
     void SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) override;
+    void SetNativeMinimumSize(ULONG windowId, LONG cx, LONG cy) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;
@@ -49,6 +50,8 @@ public:
     ULONG NativeOwner(ULONG windowId, bool* dialog = nullptr);
     // The icon a window was given, each size (none when it was given none).
     std::vector<IconImage> NativeIcon(ULONG windowId);
+    // The smallest size the desktop may give a window (0 by 0: any).
+    SIZEL NativeMinimumSize(ULONG windowId);
     // The pointer's shape the layer asked for last; false when it asked
     // for none (since ForgetPointer).
     bool Pointer(PointerShape* shape);
@@ -63,6 +66,7 @@ private:
         ULONG owner = 0;               // SetNativeOwner's owner
         bool dialog = false;           // and whether it is a dialog
         std::vector<IconImage> icon;   // SetNativeIcon's sizes
+        SIZEL minimum{0, 0};           // SetNativeMinimumSize's size
         LONG width = 0, height = 0;    // size of the pixel copy
         std::vector<uint32_t> pixels;  // what was presented, top row first
     };

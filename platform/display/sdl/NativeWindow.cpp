@@ -116,6 +116,16 @@ void NativeWindow::SetIcon(const std::vector<IconImage>& sizes, const X11Desktop
     SDL_FreeSurface(surface);
 }
 
+void NativeWindow::SetMinimumSize(LONG cx, LONG cy, const X11Desktop* desktop) {
+    const int width = static_cast<int>(std::max<LONG>(cx, 0)) * scale_;
+    const int height = static_cast<int>(std::max<LONG>(cy, 0)) * scale_;
+    if (desktop && desktop->IsX11()) {
+        desktop->SetMinimumSize(window_, width, height);
+        return;
+    }
+    if (!popup_) SDL_SetWindowMinimumSize(window_, std::max(width, 1), std::max(height, 1));
+}
+
 void NativeWindow::Flush() {
     // A null surface still ends the visit, so the next present asks again.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);

@@ -94,6 +94,9 @@ public:
     // The icon the desktop shows for the window, at each size given (the
     // desktop picks one; they are screen pixels, not scaled).
     void SetIcon(const std::vector<IconImage>& sizes, const X11Desktop* desktop);
+    // The smallest size the desktop itself may give the window, in the
+    // layer's pixels (0 by 0: any).
+    void SetMinimumSize(LONG cx, LONG cy, const X11Desktop* desktop);
 
     // SDL reported a new position (moved) or size; true when the change is
     // the desktop's, with the whole new rectangle. A report of a place or

@@ -268,6 +268,12 @@ void SdlBackend::SetNativeIcon(ULONG windowId, const std::vector<IconImage>& siz
     });
 }
 
+void SdlBackend::SetNativeMinimumSize(ULONG windowId, LONG cx, LONG cy) {
+    Post([this, windowId, cx, cy] {
+        if (NativeWindow* w = Find(windowId)) w->SetMinimumSize(cx, cy, desktop_.get());
+    });
+}
+
 void SdlBackend::MinimizeNativeWindow(ULONG windowId) {
     Post([this, windowId] {
         if (NativeWindow* w = Find(windowId)) SDL_MinimizeWindow(w->window());

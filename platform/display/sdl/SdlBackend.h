@@ -74,6 +74,7 @@ public:
     void StackNativeWindows(const std::vector<ULONG>& topFirst) override;
     void SetPointerShape(PointerShape shape) override;
     void SetNativeIcon(ULONG windowId, const std::vector<IconImage>& sizes) override;
+    void SetNativeMinimumSize(ULONG windowId, LONG cx, LONG cy) override;
     void Present(ULONG windowId, const uint32_t* pixels, LONG width, LONG height, const RECTL& damage) override;
     void SetClipboardText(const std::string& utf8) override;
     std::string GetClipboardText() override;

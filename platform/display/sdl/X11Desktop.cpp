@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -325,6 +326,27 @@ void X11Desktop::SetIcon(SDL_Window* window, const std::vector<IconImage>& sizes
     else
         XChangeProperty(display, info.info.x11.window, icon, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(display);
+}
+
+void X11Desktop::SetMinimumSize(SDL_Window* window, int width, int height) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) return;
+    Display* display = info.info.x11.display;
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    // SDL's hints (the place the window was given) stay.
+    if (!XGetWMNormalHints(display, info.info.x11.window, hints, &supplied)) hints->flags = 0;
+    if (width > 0 || height > 0) {
+        hints->flags |= PMinSize;
+        hints->min_width = std::max(width, 1);
+        hints->min_height = std::max(height, 1);
+    } else {
+        hints->flags &= ~PMinSize;
+    }
+    XSetWMNormalHints(display, info.info.x11.window, hints);
+    XFree(hints);
     XFlush(display);
 }
 

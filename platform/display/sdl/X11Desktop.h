@@ -60,6 +60,10 @@ public:
     // The icon the desktop shows for the window (_NET_WM_ICON), every size
     // given; none removes it.
     void SetIcon(SDL_Window* window, const std::vector<IconImage>& sizes) const;
+    // The smallest size a window manager may give the window (the minimum
+    // of WM_NORMAL_HINTS, X's pixels); 0 by 0 removes it. Set without
+    // SDL, which also moves and raises the window each time.
+    void SetMinimumSize(SDL_Window* window, int width, int height) const;
 
     // The X resource Xft.dpi (the desktop's dots per inch, as xrdb loaded
     // it before the program started); 0 when it is not set or not a number.
