@@ -25,6 +25,8 @@
 // into its frame (WindowManagerClose.cpp).
 bool RequestClose(unsigned long xid);
 bool UnmapAndMapAgain(unsigned long xid);
+void* StartLosingWindowManager();
+void StopLosingWindowManager(void* wm);
 
 namespace {
 
@@ -506,6 +508,24 @@ TEST_F(SdlBackendTest, AWindowUnmappedAndMappedAgainByTheDesktopIsNotMinimized) 
         return false;
     })) << "waited for the window to be reported shown again";
     for (const MinimizeRecord& m : sink_.minimized()) EXPECT_FALSE(m.minimized) << "reported minimized";
+}
+
+TEST_F(SdlBackendTest, AWindowWhoseMapTheWindowManagerLostStillShows) {
+    // SDL waits until X reports a shown window mapped, which with a window
+    // manager only that one does: the display must go on without it, and
+    // the window show once the map is asked again.
+    void* wm = StartLosingWindowManager();
+    ASSERT_NE(wm, nullptr);
+    const RECTL r{100, 400, 300, 600};
+    backend_->CreateNativeWindow(21, r, false, "lost");
+    backend_->ShowNativeWindow(21, true);
+    std::vector<uint32_t> pixels = Pattern(200, 200);
+    backend_->Present(21, pixels.data(), 200, 200, RECTL{0, 0, 200, 200});
+    Screenshot shot;
+    const bool shown = WaitForScreen(shot, [&](const Screenshot& s) { return s.AtApi(100, 599) == PatternAt(0, 0); });
+    // (Maps the lost window, which frees a display thread still waiting.)
+    StopLosingWindowManager(wm);
+    EXPECT_TRUE(shown) << "waited for the window with its pixels on the screen";
 }
 
 TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {

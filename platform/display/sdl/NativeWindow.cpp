@@ -79,11 +79,14 @@ bool NativeWindow::DesktopResized(int w, int h, SDL_Rect& rect) {
     return true;
 }
 
-void NativeWindow::Show(bool show) {
+void NativeWindow::Show(bool show, const X11Desktop* desktop) {
     if (show == shown_ || destroyed_) return;
     shown_ = show;
     if (show) {
-        SDL_ShowWindow(window_);
+        if (desktop)
+            desktop->ShowWindow(window_);
+        else
+            SDL_ShowWindow(window_);
         // An unmapped window keeps nothing on the X server.
         staging_->MarkAllDirty();
     } else {

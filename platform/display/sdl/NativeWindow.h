@@ -83,9 +83,10 @@ public:
     }
 
     void SetRect(const SDL_Rect& rect);
-    // Maps or unmaps it; a window another program destroyed stays as it is
-    // (SDL would wait for X to map it).
-    void Show(bool show);
+    // Maps or unmaps it (mapping through the desktop, when there is one:
+    // X11Desktop::ShowWindow); a window another program destroyed stays as
+    // it is (SDL would wait for X to map it).
+    void Show(bool show, const X11Desktop* desktop);
     // Another program destroyed the native window; SDL still holds it
     // until the layer's window goes.
     void MarkDestroyed() { destroyed_ = true; }

@@ -190,7 +190,7 @@ void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
     Post([this, windowId, show] {
         NativeWindow* w = Find(windowId);
         if (!w) return;
-        w->Show(show);
+        w->Show(show, desktop_.get());
         dirty_.insert(windowId);
         // Without a window manager SDL hands the focus to every window it
         // shows; a menu must give it back, or the keyboard dies with it.

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace display::sdl {
@@ -272,6 +276,52 @@ bool X11Desktop::ReleaseQueued(Uint8 sdlButton) const {
     XEvent event;
     XCheckIfEvent(static_cast<Display*>(display_), &event, NoteRelease, reinterpret_cast<XPointer>(&sought));
     return sought.found;
+}
+
+void X11Desktop::ShowWindow(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    if (!display_ || !WindowInfo(window, info)) {
+        SDL_ShowWindow(window);
+        return;
+    }
+    Display* display = info.info.x11.display;
+    const Window xid = info.info.x11.window;
+    const std::string name = DisplayString(display);
+    std::mutex mutex;
+    std::condition_variable shown;
+    bool done = false, nudged = false;
+    // SDL's wait takes any MapNotify of the window, also one sent through
+    // another connection (this one is the display thread's, busy waiting).
+    std::thread nudge([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (shown.wait_for(lock, std::chrono::milliseconds(kMapWaitMs), [&] { return done; })) return;
+        nudged = true;
+        lock.unlock();
+        if (Display* other = XOpenDisplay(name.c_str())) {
+            XEvent ev{};
+            ev.xmap.type = MapNotify;
+            ev.xmap.event = xid;
+            ev.xmap.window = xid;
+            XSendEvent(other, xid, False, StructureNotifyMask, &ev);
+            XCloseDisplay(other);
+        }
+    });
+    // Without a window manager SDL gives the window the focus as it shows
+    // it, which X refuses for a window still unmapped: no error of that
+    // reaches SDL's handler.
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreError);
+    SDL_ShowWindow(window);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    shown.notify_all();
+    nudge.join();
+    // Asked again: a window manager that has come up meanwhile maps it.
+    if (nudged) XMapRaised(display, xid);
+    XSync(display, False);
+    XSetErrorHandler(previous);
 }
 
 bool X11Desktop::RaiseWithoutFocus(SDL_Window* window) const {

@@ -42,6 +42,14 @@ public:
     // window manager has used it), so a window manager that starts later
     // would add a title bar of its own.
     void SetUndecorated(SDL_Window* window) const;
+    // SDL_ShowWindow, bounded: SDL waits until X reports the window mapped,
+    // which with a window manager only that one does. One that loses the
+    // request (openbox starting, announced before it takes requests) never
+    // maps it, and SDL would wait on the display thread for ever: nothing
+    // drawn, no input, no end. After kMapWaitMs the wait is ended by a map
+    // report of the desktop's own and the map asked again.
+    static constexpr int kMapWaitMs = 2000;
+    void ShowWindow(SDL_Window* window) const;
     // Puts the window on top without activating it (SDL_RaiseWindow also
     // asks the window manager for the focus). False when it cannot.
     bool RaiseWithoutFocus(SDL_Window* window) const;
