@@ -109,7 +109,7 @@ public:
         // when it comes back on).
         ExpireHoldLocked();
         if (HoldingLocked()) {
-            held_.push_back([=, this] { FocusLocked(windowId, gained); });
+            held_.push_back(Held{[=, this] { FocusLocked(windowId, gained); }, true});
             return;
         }
         FocusLocked(windowId, gained);
@@ -164,12 +164,19 @@ public:
     }
 
     // Routes the input held back, in order, until one of it is to be
-    // handled before the next, or physical input is off.
+    // handled before the next. While physical input is off the input stays
+    // held, and the display's focus changes among it go on without it, as
+    // they do when no input is held: the input goes where the keyboard is
+    // once physical input is on again.
     void ReleaseHeldLocked() {
-        while (!held_.empty() && State().physInput && !behind_) {
-            std::function<void()> f = std::move(held_.front());
-            held_.pop_front();
-            f();
+        while (!held_.empty() && !behind_) {
+            auto next = held_.begin();
+            if (!State().physInput)
+                next = std::find_if(held_.begin(), held_.end(), [](const Held& h) { return h.focus; });
+            if (next == held_.end()) return;
+            std::function<void()> route = std::move(next->route);
+            held_.erase(next);
+            route();
         }
     }
 
@@ -203,7 +210,7 @@ private:
     void InTurnLocked(std::function<void()> route) {
         ExpireHoldLocked();
         if (behind_ || !held_.empty() || !State().physInput) {
-            held_.push_back(std::move(route));
+            held_.push_back(Held{std::move(route), false});
             return;
         }
         route();
@@ -312,7 +319,7 @@ private:
             ButtonLocked(button, false, x, y, kc, NowMs());
             // The release is handled in turn; the rest of the motion waits.
             if (behind_) {
-                held_.push_front([=, this] { MotionLocked(x, y, kc, buttonsHeld); });
+                held_.push_front(Held{[=, this] { MotionLocked(x, y, kc, buttonsHeld); }, false});
                 return;
             }
         }
@@ -396,13 +403,19 @@ private:
         pressWindow = 0;
     }
 
-    std::vector<ULONG> pressed_;              // keys held down, for KC_PREVDOWN
-    ULONG lone_ = 0;                          // the key pressed last, while no other went down since
-    HWND loneWindow_ = 0;                     // the window that saw lone_ go down while it had the keyboard
-    std::deque<std::function<void()>> held_;  // input held back (physical input off, or behind input not yet handled)
-    HMQ behind_ = 0;                          // the queue whose thread has not yet handled the input routed last
-    ULONG behindMark_ = 0;                    // that input's mark (QMSG::reserved) in its queue
-    HMQ stuck_ = 0;                           // the queue whose hold ran out, until its thread takes input again
+    // Input held back: how to route it once its turn comes.
+    struct Held {
+        std::function<void()> route;
+        bool focus;  // a focus change of the display
+    };
+
+    std::vector<ULONG> pressed_;  // keys held down, for KC_PREVDOWN
+    ULONG lone_ = 0;              // the key pressed last, while no other went down since
+    HWND loneWindow_ = 0;         // the window that saw lone_ go down while it had the keyboard
+    std::deque<Held> held_;       // input held back (physical input off, or behind input not yet handled)
+    HMQ behind_ = 0;              // the queue whose thread has not yet handled the input routed last
+    ULONG behindMark_ = 0;        // that input's mark (QMSG::reserved) in its queue
+    HMQ stuck_ = 0;               // the queue whose hold ran out, until its thread takes input again
     ULONG lastMark_ = 0;
     std::chrono::steady_clock::time_point holdEnds_;  // when the input held behind goes on regardless
     std::condition_variable holdChanged_;             // wakes WatchHolds

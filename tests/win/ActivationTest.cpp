@@ -373,6 +373,41 @@ TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
     other.Run([b] { WinDestroyWindow(b); });
 }
 
+TEST_F(Activation, TheDisplaysFocusChangesBehindAKeyGoOnWhilePhysicalInputIsOff) {
+    // The keyboard leaves the program and comes back while a's thread is
+    // busy with a key, and physical input goes off meanwhile: the focus
+    // changes come in their order, and the input held while it is off goes
+    // to a once it is on again.
+    HWND a = Make("a", RECTL{100, 100, 300, 300});
+    Activate(a);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    std::latch release(1);
+    ui_.Post([&] { release.wait(); });
+    layer_testing::InjectChar('x');
+    layer_testing::InjectFocus(a, false);
+    WinEnablePhysInput(HWND_DESKTOP, FALSE);
+    release.count_down();
+    ASSERT_TRUE(Idle());
+    layer_testing::InjectFocus(a, true);
+    ASSERT_TRUE(Idle());
+    layer_testing::InjectChar('y');
+    WinEnablePhysInput(HWND_DESKTOP, TRUE);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), a);
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "a", WM_CHAR, Any, Any},
+                  {Posted, "a", kLayerDeactivate, Any, Any},
+                  {Posted, "a", kLayerActivate, Any, Any},
+                  {Posted, "a", WM_CHAR, Any, Any},
+                  {Posted, "a", WM_CHAR, Any, Any},
+                  {Posted, "a", WM_CHAR, Any, Any},
+              }),
+              "");
+    ui_.Run([a] { WinDestroyWindow(a); });
+}
+
 TEST_F(Activation, TheKeyboardLeavingTheProgramDeactivatesItsWindowUntilItComesBack) {
     HWND a = Make("a", RECTL{100, 100, 300, 300});
     Activate(a);
