@@ -188,6 +188,24 @@ public:
         behind_ = 0;
         ReleaseHeldLocked();
     }
+    // The thread that took the input behind which the input after waits
+    // is blocked in a send that q's thread is handling (maybe through
+    // other threads' sends), and q's thread comes back for a message with
+    // nothing posted: it waits for input on that thread's behalf (a dialog
+    // or box it shows), so the input behind goes on, to it if it has the
+    // keyboard.
+    bool ServedLocked(MessageQueue* q) {
+        MessageQueue* taker = behind_ ? State().queues.Find(behind_) : nullptr;
+        if (!taker || taker->inputTaken != behindMark_ || !ServesLocked(q, taker, 0)) return false;
+        behind_ = 0;
+        ReleaseHeldLocked();
+        return true;
+    }
+    static bool ServesLocked(const MessageQueue* q, const MessageQueue* sender, int depth) {
+        for (const MessageQueue* s : q->serving)
+            if (s && (s == sender || (depth < 8 && ServesLocked(s, sender, depth + 1)))) return true;
+        return false;
+    }
     void QueueGoneLocked(HMQ queue) {
         if (stuck_ == queue) stuck_ = 0;
         if (behind_ != queue) return;
@@ -511,6 +529,8 @@ void ForgetPointerForTests() {
 void InputTakenLocked(MessageQueue* q, ULONG mark) { TheRouter().TakenLocked(q, mark); }
 
 void InputQueueGoneLocked(HMQ queue) { TheRouter().QueueGoneLocked(queue); }
+
+bool InputServedLocked(MessageQueue* q) { return TheRouter().ServedLocked(q); }
 
 bool InputHeldLocked() { return TheRouter().HoldingLocked(); }
 

@@ -110,6 +110,10 @@ bool TakeLocked(std::unique_lock<std::mutex>& lock, MessageQueue* q, QMSG* out, 
             q->inputTaken = 0;
             InputTakenLocked(q, mark);
             again = true;
+        } else if (!q->serving.empty() && InputServedLocked(q)) {
+            // The thread that took it waits for this one, which now waits
+            // for input in its stead (a box it shows for that thread).
+            again = true;
         }
     }
     auto now = std::chrono::steady_clock::now();

@@ -203,9 +203,12 @@ void RestackNativeLocked();
 // The input router takes input in turn: input it posts carries a mark
 // (QMSG::reserved), and the input after it waits until the thread has
 // taken it and comes back with nothing posted before it (InputTakenLocked),
-// or its queue goes away (InputQueueGoneLocked).
+// or its queue goes away (InputQueueGoneLocked), or a thread handling what
+// that thread sent it meanwhile comes back with nothing posted
+// (InputServedLocked, true when the input after it went on).
 void InputTakenLocked(MessageQueue* q, ULONG mark);
 void InputQueueGoneLocked(HMQ queue);
+bool InputServedLocked(MessageQueue* q);
 // Input is routed and not yet handled, or held behind such input.
 bool InputHeldLocked();
 // Tests: forget the input held back.

@@ -373,6 +373,48 @@ TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
     other.Run([b] { WinDestroyWindow(b); });
 }
 
+TEST_F(Activation, ABoxShownForTheThreadThatTookAKeyTakesTheInputAfterIt) {
+    // a's key sends to a window of another thread, which shows a box
+    // while a's thread waits for the answer: the key's release and the
+    // keys after it are the box's at once, before it has even painted.
+    static HWND helper = 0;
+    static PFNWP aProc = nullptr;
+    HWND a = Make("a", RECTL{100, 100, 300, 300});
+    UiThread other;
+    other.Run([] {
+        helper = WinCreateWindow(HWND_OBJECT, "PLAIN", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+        WinSubclassWindow(helper, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+            if (msg != WM_USER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+            WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "text", "box", 0, MB_OK);
+            return 0;
+        });
+    });
+    ui_.Run([a] {
+        aProc = WinSubclassWindow(a, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+            if (msg == WM_CHAR && !(SHORT1FROMMP(mp1) & KC_KEYUP)) WinSendMsg(helper, WM_USER, 0, 0);
+            return aProc(hwnd, msg, mp1, mp2);
+        });
+    });
+    Activate(a);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    layer_testing::InjectChar('x');
+    ASSERT_TRUE(layer_testing::WaitFor([](void*) { return layer_testing::CurrentMessageBox().hwnd != 0; }, nullptr))
+        << "waited for the box";
+    HWND box = layer_testing::CurrentMessageBox().hwnd;
+    layer_testing::PressKey(VK_ENTER);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(layer_testing::CurrentMessageBox().hwnd, 0u) << "Enter closed the box";
+    std::vector<ULONG> boxHeard;
+    for (const Recorded& r : log_.Messages())
+        if (r.hwnd == box && r.how == Posted && (r.msg == WM_CHAR || r.msg == WM_PAINT)) boxHeard.push_back(r.msg);
+    ASSERT_GE(boxHeard.size(), 2u);
+    EXPECT_EQ(boxHeard[0], ULONG{WM_CHAR}) << "the release of x came before the box painted";
+    EXPECT_EQ(boxHeard[1], ULONG{WM_PAINT});
+    ui_.Run([a] { WinDestroyWindow(a); });
+    other.Run([] { WinDestroyWindow(helper); });
+}
+
 TEST_F(Activation, TheDisplaysFocusChangesBehindAKeyGoOnWhilePhysicalInputIsOff) {
     // The keyboard leaves the program and comes back while a's thread is
     // busy with a key, and physical input goes off meanwhile: the focus
