@@ -236,6 +236,19 @@ unsigned long IdOf(const std::string& name) {
     return 0;
 }
 
+unsigned long FirstWindowNamed(const std::string& pattern) {
+    std::vector<unsigned long> ids = testsupport::FindWindowsByName(pattern);
+    return ids.empty() ? 0 : ids.front();
+}
+
+void ClickInMainWindow(unsigned long main) {
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
+    testsupport::ClickAt(x + 40, y + h - 60);
+}
+
+bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
+
 void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey) {
     int before = ShownMenus();
     testsupport::PressKeys(menuKey);

@@ -62,6 +62,16 @@ bool Shown(const std::string& name);
 ::testing::AssertionResult Goes(const std::string& name);
 // The X id of the shown window of that name, or 0.
 unsigned long IdOf(const std::string& name);
+// The X id of the first window, shown or not, whose name matches the
+// pattern (a program's main window: it was made first), or 0.
+unsigned long FirstWindowNamed(const std::string& pattern);
+// Clicks in the main window's page, near its bottom-left corner, where no
+// dialog stands (a fatal failure when the window is not there).
+void ClickInMainWindow(unsigned long main);
+// xdotool with these words succeeded.
+bool Xdo(const std::vector<std::string>& words);
+// A number as a word of a command line.
+inline std::string N(long long v) { return std::to_string(v); }
 // Opens a menu with its key and chooses an item with another, once the
 // menu is shown (a fatal failure when it is not).
 void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey);

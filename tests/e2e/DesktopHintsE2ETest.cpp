@@ -31,18 +31,10 @@ using namespace e2e;
 
 namespace {
 
-bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
-std::string N(int v) { return std::to_string(v); }
-
 class DesktopHints : public DesktopTest {
 protected:
     DesktopHints() : DesktopTest("hints") {}
 };
-
-unsigned long WindowNamed(const std::string& pattern) {
-    std::vector<unsigned long> ids = testsupport::FindWindowsByName(pattern);
-    return ids.empty() ? 0 : ids.front();
-}
 
 std::string Xprop(unsigned long id, const std::string& property) {
     std::string out;
@@ -187,7 +179,7 @@ TEST_P(DesktopHints, TheMainWindowCarriesTheProgramsIconAndClass) {
     std::string title = ShowingFile(path);
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
-    unsigned long main = WindowNamed(title);
+    unsigned long main = FirstWindowNamed(title);
     ASSERT_NE(main, 0u);
 
     const auto cls = ClassOf(main);
@@ -221,7 +213,7 @@ TEST_P(DesktopHints, TheMainWindowCarriesTheProgramsIconAndClass) {
 
     testsupport::PressKeys("alt+s");
     ASSERT_TRUE(WaitForWindow("^Seek$")) << viewer.ErrorOutput();
-    unsigned long seek = WindowNamed("^Seek$");
+    unsigned long seek = FirstWindowNamed("^Seek$");
     EXPECT_TRUE(WaitUntil([&] { return IsMapped(seek); }));
     EXPECT_TRUE(NetWmIcon(seek).empty()) << Xprop(seek, "_NET_WM_ICON");
     EXPECT_EQ(ClassOf(seek), cls);
@@ -248,7 +240,7 @@ TEST_P(DesktopHints, AResizeByTheDesktopKeepsToTheFramesSmallestSize) {
         launch.environment = {"MOXTII_SCALE=" + N(scale)};
         ViewerProcess viewer({path}, Config(), title, launch);
         ASSERT_TRUE(viewer.Started());
-        unsigned long main = WindowNamed(title);
+        unsigned long main = FirstWindowNamed(title);
         ASSERT_NE(main, 0u);
         WindowGeometry g, smallest;
         ASSERT_TRUE(QueryWindowGeometry(main, &g));

@@ -172,7 +172,7 @@ TEST_P(Ending, AWindowAnotherProgramDestroysClosesAsByItsCloseButton) {
     };
     auto destroy = [](const std::string& name) {
         unsigned long id = IdOf(name);
-        return id != 0 && testsupport::Xdotool({"windowclose", std::to_string(id)}) == 0;
+        return id != 0 && Xdo({"windowclose", N(id)});
     };
     for (const auto& c : owned) {
         SCOPED_TRACE(c.name);
@@ -190,9 +190,7 @@ TEST_P(Ending, AWindowAnotherProgramDestroysClosesAsByItsCloseButton) {
         EXPECT_TRUE(ComesOnTop(title));
         // Without a window manager the keyboard went nowhere with the
         // window: the user clicks where they want it.
-        int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_TRUE(WindowRect(IdOf(title), &x, &y, &w, &h));
-        testsupport::ClickAt(x + 40, y + h - 60);
+        ClickInMainWindow(IdOf(title));
         EXPECT_EQ(viewer.CloseByMenu(), 0) << "the program goes on and closes\n" << viewer.ErrorOutput();
         EXPECT_EQ(viewer.ErrorOutput(), "");
     }

@@ -18,18 +18,10 @@ using namespace e2e;
 
 namespace {
 
-std::string N(int v) { return std::to_string(v); }
-
 class Minimise : public DesktopTest {
 protected:
     Minimise() : DesktopTest("minimise") {}
 };
-
-// The main window's X id: the one that is not the icon (it was shown first).
-unsigned long MainWindow(const std::string& title) {
-    std::vector<unsigned long> ids = testsupport::FindWindowsByName(title);
-    return ids.empty() ? 0 : ids.front();
-}
 
 // The shown window named title that is not the main window (the icon), or 0.
 unsigned long IconWindow(const std::string& title, unsigned long main) {
@@ -65,7 +57,7 @@ TEST_P(Minimise, FromTheSystemMenuAndBackLeavesTheMenuOfferingMinimize) {
     std::string title = ShowingFile(path);
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
-    unsigned long main = MainWindow(title);
+    unsigned long main = FirstWindowNamed(title);
     ASSERT_NE(main, 0u);
     WindowGeometry before;
     ASSERT_TRUE(QueryWindowGeometry(main, &before));

@@ -28,18 +28,10 @@ using namespace e2e;
 
 namespace {
 
-bool Xdo(const std::vector<std::string>& words) { return testsupport::Xdotool(words) == 0; }
-std::string N(int v) { return std::to_string(v); }
-
 class Mouse : public DesktopTest {
 protected:
     Mouse() : DesktopTest("mouse") {}
 };
-
-unsigned long MainWindow(const std::string& title) {
-    std::vector<unsigned long> ids = testsupport::FindWindowsByName(title);
-    return ids.empty() ? 0 : ids.front();
-}
 
 // The pointer's image as the X server shows it now: its size, hot spot and
 // pixels (XFixes); empty when the server does not say.
@@ -73,7 +65,7 @@ TEST_P(Mouse, TheThumbLetGoFarBelowTheWindowStaysWhereItWasLetGo) {
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
     WindowGeometry g;
-    ASSERT_TRUE(QueryWindowGeometry(MainWindow(title), &g));
+    ASSERT_TRUE(QueryWindowGeometry(FirstWindowNamed(title), &g));
     // The horizontal bar runs along the bottom inside the 4-pixel border; its
     // thumb starts after the left arrow, at the left while the view does.
     const int barY = g.y + g.height - 4 - 8, thumbX = g.x + 4 + 16 + 30;
@@ -98,7 +90,7 @@ TEST_P(Mouse, TheSizeBorderSizesTheFrameAndStopsAtItsSmallestSize) {
     std::string title = ShowingFile(path);
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
-    unsigned long main = MainWindow(title);
+    unsigned long main = FirstWindowNamed(title);
     WindowGeometry g, now;
     ASSERT_TRUE(QueryWindowGeometry(main, &g));
     int cornerX = g.x + g.width - 2, cornerY = g.y + g.height - 2;
@@ -147,7 +139,7 @@ TEST_P(Mouse, AfterADragToTheSmallestSizeTheMenuKeysStillCloseTheProgram) {
         StartCase("attempt " + std::to_string(attempt));
         ViewerProcess viewer({path}, Config(), title);
         ASSERT_TRUE(viewer.Started());
-        unsigned long main = MainWindow(title);
+        unsigned long main = FirstWindowNamed(title);
         WindowGeometry g, now;
         ASSERT_TRUE(QueryWindowGeometry(main, &g));
         int cornerX = g.x + g.width - 2, cornerY = g.y + g.height - 2;
@@ -183,7 +175,7 @@ TEST_P(Mouse, ThePointerShowsTheSizeBorder) {
     ViewerProcess viewer({path}, Config(), title);
     ASSERT_TRUE(viewer.Started());
     WindowGeometry g;
-    ASSERT_TRUE(QueryWindowGeometry(MainWindow(title), &g));
+    ASSERT_TRUE(QueryWindowGeometry(FirstWindowNamed(title), &g));
     ASSERT_GT(g.x, 1);
     ASSERT_GT(g.y, 1);
     const std::vector<unsigned long> desktop = PointerImage();

@@ -57,14 +57,6 @@ bool HasKeyboard(unsigned long id) {
 class OwnedWindows : public DesktopTest {
 protected:
     OwnedWindows() : DesktopTest("owned") {}
-
-    // Clicks in the main window's page, near its bottom-left corner, where
-    // no dialog stands.
-    void ClickInMainWindow(unsigned long main) {
-        int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_TRUE(WindowRect(main, &x, &y, &w, &h));
-        testsupport::ClickAt(x + 40, y + h - 60);
-    }
 };
 
 }  // namespace
