@@ -73,7 +73,9 @@ bool Xdo(const std::vector<std::string>& words);
 // A number as a word of a command line.
 inline std::string N(long long v) { return std::to_string(v); }
 // Opens a menu with its key and chooses an item with another, once the
-// menu is shown (a fatal failure when it is not).
+// menu is shown (a fatal failure when it is not). Not with the title's own
+// letter: within a quarter of a second of the menu's opening, the display
+// takes that for its own repeat of the key that opened it, and drops it.
 void ChooseFromMenu(const std::string& menuKey, const std::string& itemKey);
 // The window's WM_TRANSIENT_FOR (0 when it has none) and the first name
 // of its _NET_WM_WINDOW_TYPE ("" when none), as xprop reports them.

@@ -1,15 +1,19 @@
 // The real program on a private X server: started on fixture files, driven
 // with xdotool, checked in screenshots.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "api.h"
+#include "e2e/Desktop.h"
 #include "e2e/ViewerProcess.h"
 #include "gpi/Gpi.h"
 #include "support/TempFolder.h"
@@ -19,13 +23,51 @@ using namespace e2e;
 
 namespace {
 
-// Waits for the program to react to input; a sanitizer build reacts slower.
-void Pause(int ms) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    ms *= 4;
-#endif
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// Waits until the screen has settled with the pattern on it; its place and
+// the screenshot.
+bool Shows(const Pattern& pattern, int* x, int* y, testsupport::Screenshot* shot = nullptr) {
+    testsupport::Screenshot local;
+    testsupport::Screenshot& s = shot ? *shot : local;
+    return WaitUntil([&] { return FindPattern(s = SettledScreenshot(), pattern, x, y); });
 }
+
+// The reads of a profile folder's profile.ini, as inotify reports them:
+// whether a process has read the file since it was last replaced (every
+// write replaces it by a rename). Watching starts at construction.
+class ProfileReads {
+public:
+    explicit ProfileReads(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        std::filesystem::create_directories(folder);
+        if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_NOWRITE);
+    }
+    ~ProfileReads() {
+        if (fd_ >= 0) close(fd_);
+    }
+    ProfileReads(const ProfileReads&) = delete;
+    ProfileReads& operator=(const ProfileReads&) = delete;
+
+    // Waits until the file has been replaced and then read.
+    bool WaitForReadAfterReplace() {
+        return fd_ >= 0 && WaitUntil([&] {
+                   alignas(inotify_event) char buffer[4096];
+                   for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+                       for (char* p = buffer; p < buffer + n;) {
+                           const auto* e = reinterpret_cast<const inotify_event*>(p);
+                           if (e->len > 0 && std::strcmp(e->name, "profile.ini") == 0) {
+                               if (e->mask & IN_MOVED_TO) replaced_ = true;
+                               if ((e->mask & IN_CLOSE_NOWRITE) && replaced_) read_ = true;
+                           }
+                           p += sizeof(inotify_event) + e->len;
+                       }
+                   return read_;
+               });
+    }
+
+private:
+    int fd_;
+    bool replaced_ = false;  // a rename put a new profile.ini in place
+    bool read_ = false;      // and a process has read it since
+};
 
 // One X server and one folder for all the cases.
 class ViewerE2E : public ::testing::Test {
@@ -65,12 +107,13 @@ TEST_F(ViewerE2E, AHexFileShowsItsRowOnTheEightPixelGridBlackOnWhite) {
     std::string path = Fixture("sixteen.bin", bytes);
     ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    testsupport::Screenshot shot = SettledScreenshot();
-    SaveScreen("hex");
+    testsupport::Screenshot shot;
     int x = 0, y = 0;
     Pattern row = RenderHexText(HexRow(0, bytes));
     ASSERT_EQ(row.width, 85 * 8) << "every byte of the row is 8 pixels wide";
-    ASSERT_TRUE(FindPattern(shot, row, &x, &y)) << "the hex row appears exactly as drawn in System Monospaced";
+    const bool shown = Shows(row, &x, &y, &shot);
+    SaveScreen("hex");
+    ASSERT_TRUE(shown) << "the hex row appears exactly as drawn in System Monospaced";
     // The page's background is white and the text black.
     EXPECT_EQ(shot.At(x + row.width + 20, y + 8), 0xFFFFFFu);
     EXPECT_EQ(shot.At(x + 2, y + 40), 0xFFFFFFu) << "nothing below the only row";
@@ -92,19 +135,21 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     std::string path = Fixture("rows.txt", text);
     ViewerProcess viewer({}, Config(), "^Moxt II$");
     ASSERT_TRUE(viewer.Started());
-    testsupport::PressKeys("alt+f");
-    Pause(300);
-    testsupport::PressKeys("o");
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("alt+f", "o"));
     ASSERT_TRUE(WaitForWindow("^Open$"));
-    Pause(300);
+    ASSERT_TRUE(KeyboardGoesTo("^Open$"));
     testsupport::TypeText(path);
     testsupport::PressKeys("Return");
     ASSERT_TRUE(WaitForWindow(ShowingFile(path))) << "the title names the file";
+    // Next once the first page is shown and the main window has the keyboard.
+    testsupport::Screenshot first, text1;
+    int x = 0, y = 0;
+    ASSERT_TRUE(Shows(RenderDefaultText(text.substr(0, 15)), &x, &y, &first)) << "waited for the first page";
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path)));
     testsupport::PressKeys("Next");
-    Pause(300);
-    testsupport::Screenshot text1 = SettledScreenshot();
+    ASSERT_TRUE(ScreenChangesFrom(first, "the page after Next", &text1));
     // Which row is at the top after a page: find it in text mode.
-    int topRow = -1, x = 0, y = 0, bestY = 1 << 30;
+    int topRow = -1, bestY = 1 << 30;
     for (int i = 0; i < 120; ++i) {
         int px, py;
         if (FindPattern(text1, RenderDefaultText(text.substr(i * 16, 15)), &px, &py) && py < bestY) {
@@ -114,15 +159,13 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     }
     ASSERT_GT(topRow, 0) << "page down moved the view";
     testsupport::PressKeys("alt+x");
-    testsupport::Screenshot hex = SettledScreenshot();
+    const bool hex = Shows(RenderHexText(HexRow(topRow * 16, text.substr(topRow * 16, 16))), &x, &y);
     SaveScreen("modes");
-    EXPECT_TRUE(FindPattern(hex, RenderHexText(HexRow(topRow * 16, text.substr(topRow * 16, 16))), &x, &y))
-        << "hex mode keeps the place: the same row is at the top";
+    EXPECT_TRUE(hex) << "hex mode keeps the place: the same row is at the top";
     EXPECT_LT(y, bestY + 20);
     testsupport::PressKeys("alt+a");
-    testsupport::Screenshot back = SettledScreenshot();
-    int bx, by;
-    EXPECT_TRUE(FindPattern(back, RenderDefaultText(text.substr(topRow * 16, 15)), &bx, &by)) << "back in text mode";
+    int bx = -1, by = -1;
+    EXPECT_TRUE(Shows(RenderDefaultText(text.substr(topRow * 16, 15)), &bx, &by)) << "back in text mode";
     EXPECT_EQ(by, bestY);
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
@@ -139,7 +182,8 @@ TEST_F(ViewerE2E, TwentyDownKeysInAFileOfCarriageReturnsBringLineFortyOnScreen) 
     std::string path = Fixture("returns.txt", text);
     ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    SettledScreenshot();
+    int x = 0, y = 0, topY = 0;
+    ASSERT_TRUE(Shows(RenderDefaultText(lineText(1)), &x, &y)) << "waited for the first page";
     // One key at a time: a key that comes while a repaint is pending is
     // dropped, so each waits for the page it moved to.
     for (int i = 0; i < 20; ++i) {
@@ -147,7 +191,6 @@ TEST_F(ViewerE2E, TwentyDownKeysInAFileOfCarriageReturnsBringLineFortyOnScreen) 
         SettledScreenshot();
     }
     testsupport::Screenshot shot = SettledScreenshot();
-    int x = 0, y = 0, topY = 0;
     ASSERT_TRUE(FindPattern(shot, RenderDefaultText(lineText(21)), &x, &topY)) << "line 21 is on screen";
     EXPECT_TRUE(FindPattern(shot, RenderDefaultText(lineText(40)), &x, &y)) << "line 40 is on screen";
     EXPECT_GT(y, topY);
@@ -165,18 +208,18 @@ TEST_F(ViewerE2E, SeekFromTheMenuFindsAndMovesTheView) {
     ASSERT_TRUE(viewer.Started());
     testsupport::PressKeys("alt+s");
     ASSERT_TRUE(WaitForWindow("^Seek$"));
-    Pause(300);
+    ASSERT_TRUE(KeyboardGoesTo("^Seek$"));
     testsupport::TypeText("needle");
     testsupport::PressKeys("Return");
-    testsupport::Screenshot shot = SettledScreenshot();
-    SaveScreen("seek");
+    testsupport::Screenshot shot;
     int x, y, fx, fy;
-    ASSERT_TRUE(FindPattern(shot, RenderDefaultText("here is the needle we look for"), &x, &y))
-        << "the view moved to the hit";
+    const bool hit = Shows(RenderDefaultText("here is the needle we look for"), &x, &y, &shot);
+    SaveScreen("seek");
+    ASSERT_TRUE(hit) << "the view moved to the hit";
     EXPECT_FALSE(FindPattern(shot, RenderDefaultText("plain line number 10"), &fx, &fy))
         << "the start of the file is gone";
     testsupport::PressKeys("Escape");
-    Pause(300);
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path))) << "Escape closed the Seek dialog";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
@@ -184,41 +227,54 @@ TEST_F(ViewerE2E, AFontChosenInTheDialogIsUsedAgainAfterARestart) {
     std::string path = Fixture("font.txt", "The quick brown fox jumps over the lazy dog\nsecond line\n");
     std::string config = Folder("font-config");
     std::string title = ShowingFile(path);
-    int x = 0, y = 0;
+    const Pattern line = RenderDefaultText("The quick brown fox jumps over the lazy dog");
+    int x = 0, y = 0, fx, fy;
     {
+        StartCase("the first run, where the font is chosen");
         ViewerProcess viewer({path}, config, title);
         ASSERT_TRUE(viewer.Started());
-        Pattern line = RenderDefaultText("The quick brown fox jumps over the lazy dog");
-        ASSERT_TRUE(FindPattern(SettledScreenshot(), line, &x, &y)) << "first run: the default proportional font";
+        ASSERT_TRUE(Shows(line, &x, &y)) << "first run: the default proportional font";
         // Options / Fonts..., then the Terminus family (its first letter in the
         // family list), OK.
-        testsupport::PressKeys("alt+o");
-        Pause(300);
-        testsupport::PressKeys("t");
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("alt+o", "t"));
         ASSERT_TRUE(WaitForWindow("^Font$", 5000));
-        Pause(500);
+        ASSERT_TRUE(KeyboardGoesTo("^Font$"));
+        const testsupport::Screenshot dialog = SettledScreenshot();
         testsupport::PressKeys("T");
-        Pause(300);
+        ASSERT_TRUE(ScreenChangesFrom(dialog, "Terminus chosen in the family list"));
         testsupport::PressKeys("Return");
-        Pause(500);
+        ASSERT_TRUE(KeyboardGoesTo(title)) << "OK closed the Font dialog";
+        ASSERT_TRUE(WaitUntil([&] { return !FindPattern(SettledScreenshot(), line, &fx, &fy); }))
+            << "waited for the page in the font chosen";
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
+    StartCase("the second run, in the font kept");
     ViewerProcess again({path}, config, title);
     ASSERT_TRUE(again.Started());
-    testsupport::Screenshot shot = SettledScreenshot();
-    SaveScreen("font");
-    int fx, fy;
-    EXPECT_FALSE(FindPattern(shot, RenderDefaultText("The quick brown fox jumps over the lazy dog"), &fx, &fy));
     // A bitmap font: the first row's text is pure black on white, no grey edges.
-    int black = 0, grey = 0;
-    for (int j = y; j < y + 16; ++j)
-        for (int i = x; i < x + 300; ++i) {
-            uint32_t p = shot.At(i, j);
-            if (p == 0x000000u)
-                ++black;
-            else if (p != 0xFFFFFFu)
-                ++grey;
-        }
+    testsupport::Screenshot shot;
+    int black = 0, grey = 0, white = 0;
+    auto count = [&] {
+        black = grey = white = 0;
+        for (int j = y; j < y + 16; ++j)
+            for (int i = x; i < x + 300; ++i) {
+                uint32_t p = shot.At(i, j);
+                if (p == 0x000000u)
+                    ++black;
+                else if (p == 0xFFFFFFu)
+                    ++white;
+                else
+                    ++grey;
+            }
+    };
+    const bool drawn = WaitUntil([&] {
+        shot = SettledScreenshot();
+        count();
+        return black > 100 && white > 100;
+    });
+    SaveScreen("font");
+    ASSERT_TRUE(drawn) << "waited for the first row, black text on the white page";
+    EXPECT_FALSE(FindPattern(shot, line, &fx, &fy));
     EXPECT_GT(black, 100) << "the text is drawn";
     EXPECT_EQ(grey, 0) << "in the crisp monospaced bitmap font chosen";
     EXPECT_EQ(again.CloseByMenu(), 0) << again.ErrorOutput();
@@ -228,28 +284,26 @@ TEST_F(ViewerE2E, TheHelpIndexFromTheMenuAndALinkFollowed) {
     std::string path = Fixture("help.txt", "help me\n");
     ViewerProcess viewer({path}, Config(), ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
-    testsupport::PressKeys("alt+h");
-    Pause(300);
-    testsupport::PressKeys("h");
+    // Enter chooses the item the keyboard selects as the menu opens, the
+    // first one, Help index: its letter is the Help title's own.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("alt+h", "Return"));
     ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window bears the program's help title";
-    Pause(300);
-    const std::vector<uint32_t> index = SettledScreenshot().pixels;
+    ASSERT_TRUE(KeyboardGoesTo("^MOXT II Help$"));
+    const testsupport::Screenshot index = SettledScreenshot();
     testsupport::PressKeys("Return");  // the first index entry
-    Pause(500);
-    const std::vector<uint32_t> entry = SettledScreenshot().pixels;
-    EXPECT_NE(entry, index) << "the index entry opened its panel";
+    testsupport::Screenshot entry, marked, linked;
+    ASSERT_TRUE(ScreenChangesFrom(index, "the index entry's panel", &entry));
+    EXPECT_NE(entry.pixels, index.pixels) << "the index entry opened its panel";
     EXPECT_EQ(ShownName("^MOXT II Help"), "MOXT II Help") << "whatever the window shows";
     testsupport::PressKeys("Tab");  // marks the panel's first link
-    Pause(300);
-    const std::vector<uint32_t> marked = SettledScreenshot().pixels;
+    ASSERT_TRUE(ScreenChangesFrom(entry, "the panel's first link marked", &marked));
     testsupport::PressKeys("Return");
-    Pause(500);
-    const std::vector<uint32_t> linked = SettledScreenshot().pixels;
-    EXPECT_NE(linked, marked) << "the link led to another panel";
+    ASSERT_TRUE(ScreenChangesFrom(marked, "the panel the link leads to", &linked));
+    EXPECT_NE(linked.pixels, marked.pixels) << "the link led to another panel";
     EXPECT_EQ(ShownName("^MOXT II Help"), "MOXT II Help");
     SaveScreen("help");
     testsupport::PressKeys("Escape");
-    Pause(300);
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path))) << "Escape closed the help window";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
@@ -272,18 +326,22 @@ TEST_F(ViewerE2E, AnotherProgramsChangeOfTheProfileShowsAtTheNextPaint) {
     ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started());
     int x = 0, y = 0;
-    ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("profile line 0"), &x, &y));
+    ASSERT_TRUE(Shows(RenderDefaultText("profile line 0"), &x, &y));
     const int probeX = x + 600, probeY = y + 8;  // page background right of the text
     ASSERT_EQ(SettledScreenshot().At(probeX, probeY), 0xFFFFFFu);
 
     // Another program writes the colours: black on yellow.
+    ProfileReads reads(config + "/moxtii");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     LONG colours[2] = {CLR_BLACK, CLR_YELLOW};
     ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Color", colours, sizeof colours));
-    Pause(1500);
-    EXPECT_EQ(SettledScreenshot().At(probeX, probeY), 0xFFFFFFu) << "no repaint is forced";
+    ASSERT_TRUE(reads.WaitForReadAfterReplace()) << "waited for the viewer to read the profile written";
+    const testsupport::Screenshot read = SettledScreenshot();
+    EXPECT_EQ(read.At(probeX, probeY), 0xFFFFFFu) << "no repaint is forced";
     testsupport::PressKeys("Down");  // the next paint
-    EXPECT_EQ(SettledScreenshot().At(probeX, probeY), gpi::ColorToRgb(CLR_YELLOW) & 0xFFFFFF)
+    testsupport::Screenshot painted;
+    ASSERT_TRUE(ScreenChangesFrom(read, "the page after Down", &painted));
+    EXPECT_EQ(painted.At(probeX, probeY), gpi::ColorToRgb(CLR_YELLOW) & 0xFFFFFF)
         << "the new background shows at the next paint";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
@@ -347,7 +405,9 @@ TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) 
     unsetenv("XDG_CONFIG_HOME");
     ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
-    EXPECT_GT(BlackInsideTheWindow(SettledScreenshot()), 20000) << "the text is drawn large";
+    int black = 0;
+    WaitUntil([&] { return (black = BlackInsideTheWindow(SettledScreenshot())) > 20000; });
+    EXPECT_GT(black, 20000) << "the text is drawn large";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
 }
@@ -368,7 +428,7 @@ TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheV
     ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
-    ASSERT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
+    ASSERT_TRUE(Shows(RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry("DejaVu Sans Mono", 60000);
     ASSERT_TRUE(

@@ -268,6 +268,40 @@ testsupport::Screenshot SettledScreenshot() {
     return b;
 }
 
+::testing::AssertionResult ScreenChangesFrom(const testsupport::Screenshot& before, const std::string& what,
+                                             testsupport::Screenshot* after, int timeoutMs) {
+    testsupport::Screenshot now;
+    if (!WaitUntil([&] { return testsupport::CaptureScreen(now) && now.pixels != before.pixels; }, timeoutMs))
+        return ::testing::AssertionFailure() << "waited for the screen to change: " << what;
+    now = SettledScreenshot();
+    if (after) *after = std::move(now);
+    return ::testing::AssertionSuccess();
+}
+
+unsigned long KeyboardWindow() {
+    // -f: the window X gives the keys to, without a look for its top-level
+    // window; 1 is PointerRoot, 0 none.
+    std::string out;
+    if (testsupport::Xdotool({"getwindowfocus", "-f"}, &out) != 0) return 0;
+    const unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
+    return id > 1 ? id : 0;
+}
+
+::testing::AssertionResult KeyboardGoesTo(const std::string& pattern, int timeoutMs) {
+    auto withIt = [&] {
+        const unsigned long focus = KeyboardWindow();
+        const std::vector<unsigned long> named = testsupport::FindWindowsByName(pattern);
+        return focus != 0 && std::find(named.begin(), named.end(), focus) != named.end();
+    };
+    if (WaitUntil(withIt, timeoutMs)) return ::testing::AssertionSuccess();
+    std::string name;
+    if (const unsigned long focus = KeyboardWindow())
+        testsupport::Xdotool({"getwindowname", std::to_string(focus)}, &name);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return ::testing::AssertionFailure() << "waited for the keyboard to go to the window named like \"" << pattern
+                                         << "\"; it is with \"" << name << "\"";
+}
+
 std::string HexRow(unsigned offset, const std::string& bytes) {
     char head[16];
     std::snprintf(head, sizeof head, "%04X %04X  = ", offset >> 16, offset & 0xFFFF);

@@ -2,6 +2,7 @@
 // server, driven with xdotool and looked at in screenshots.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -112,6 +113,18 @@ void SaveScreen(const std::string& what);
 bool WaitForWindow(const std::string& pattern, int timeoutMs = 10000);
 // Takes a screenshot after the screen has stopped changing.
 testsupport::Screenshot SettledScreenshot();
+// Waits until the screen is no longer `before`, then until it has settled
+// (a repaint after a key, a panel opened); the settled screen in *after.
+// The failure names what was waited for.
+::testing::AssertionResult ScreenChangesFrom(const testsupport::Screenshot& before, const std::string& what,
+                                             testsupport::Screenshot* after = nullptr, int timeoutMs = kWaitMs);
+
+// The window that has the keyboard (X's input focus), 0 when none has.
+unsigned long KeyboardWindow();
+// Waits until the keyboard is with a window whose name matches the pattern:
+// a dialog shown and active, or the main window again once a dialog has
+// closed. Keys typed next go there.
+::testing::AssertionResult KeyboardGoesTo(const std::string& pattern, int timeoutMs = kWaitMs);
 // Takes screenshots until the pattern is in one (true, with its place and
 // the screenshot) or the time is over (false).
 bool WaitForPattern(const Pattern& pattern, int* x, int* yFromTop, int timeoutMs = 10000,
