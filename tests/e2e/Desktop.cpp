@@ -72,6 +72,42 @@ std::string NameOf(Display* x, ::Window w) {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
+// A window of the test's own for a look at whether a window manager takes
+// new windows into its frames yet.
+class ProbeWindow {
+public:
+    ProbeWindow() : x_(XOpenDisplay(nullptr)) {
+        if (!x_) return;
+        window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 16, 16, 0, 0, 0);
+        XMapWindow(x_, window_);
+        XFlush(x_);
+    }
+    ~ProbeWindow() {
+        if (!x_) return;
+        XDestroyWindow(x_, window_);
+        XCloseDisplay(x_);
+    }
+    ProbeWindow(const ProbeWindow&) = delete;
+    ProbeWindow& operator=(const ProbeWindow&) = delete;
+    // Its parent is no longer the root: a frame holds it. Until then it
+    // asks again to be shown, since a request that came while the window
+    // manager was starting may have been thrown away.
+    bool Framed() const {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!x_ || !XQueryTree(x_, window_, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        if (parent != root) return true;
+        XMapWindow(x_, window_);
+        XFlush(x_);
+        return false;
+    }
+
+private:
+    Display* x_;
+    ::Window window_ = 0;
+};
+
 // A connection to the display in DISPLAY for one look at its windows,
 // deaf to the errors about windows that go while it looks.
 class XLook {
@@ -147,10 +183,21 @@ bool Openbox::Start() {
                      "; is the openbox package installed?)";
             return false;
         }
-        if (WindowManagerAnnounced()) return true;
+        if (WindowManagerAnnounced()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    error_ = "openbox did not take the screen within 10 s";
+    // It announces itself before it has loaded its theme and taken the
+    // windows already shown, and a window shown in between can be left
+    // unshown or without the keyboard. Ready once it frames a window of
+    // the test's own.
+    if (WindowManagerAnnounced()) {
+        ProbeWindow probe;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (probe.Framed()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    error_ = "openbox did not take the screen and frame a new window within 10 s";
     Stop();
     return false;
 }

@@ -25,9 +25,9 @@ public:
     Openbox(const Openbox&) = delete;
     Openbox& operator=(const Openbox&) = delete;
     // Starts it and waits until it manages the screen (it announces itself
-    // on the root window); false at once, with the reason in error(), when
-    // it is not installed or ends, or when it has not announced itself in
-    // a few seconds.
+    // on the root window) and takes new windows into its frames; false at
+    // once, with the reason in error(), when it is not installed or ends,
+    // or when it has not done both in a few seconds.
     bool Start();
     void Stop();
     const std::string& error() const { return error_; }
