@@ -96,7 +96,8 @@ TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
     ViewerProcess viewer({path}, (root_ / "config").string(), ShowingFile(path), Installed());
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
-    EXPECT_TRUE(FindPattern(SettledScreenshot(), RenderDefaultText("installed line 1"), &x, &y)) << "the file is shown";
+    const Pattern line = RenderDefaultText("installed line 1");
+    EXPECT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), line, &x, &y); })) << "the file is shown";
     testsupport::PressKeys("F1");
     ASSERT_TRUE(WaitForWindow("^MOXT II Help$")) << "the help window is \"" << ShownName("^MOXT II Help") << "\"";
     const testsupport::Screenshot shot = SettledScreenshot();
@@ -105,6 +106,7 @@ TEST_F(InstalledViewer, ShowsTheFileAndF1ShowsTheInstalledHelp) {
     EXPECT_FALSE(FindPattern(shot, RenderPanelTitle("Help menu, current folder"), &x, &y))
         << "the current folder's library is not used";
     testsupport::PressKeys("Escape");
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path))) << "Escape closed the help window";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
@@ -117,5 +119,6 @@ TEST_F(InstalledViewer, WithoutItsShareFolderHelpIsMissingThoughTheCurrentFolder
     EXPECT_TRUE(WaitForWindow("^moxtii.hlp$")) << "error 12, with the library's name as its caption";
     EXPECT_TRUE(testsupport::FindWindowsByName("^MOXT II Help").empty()) << "no help window";
     testsupport::PressKeys("Return");
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path))) << "Enter closed the box";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }

@@ -122,6 +122,6 @@ TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndI
     testsupport::PressKeys("o");
     EXPECT_TRUE(WaitForWindow("^Open$")) << "the File menu opened at the click";
     testsupport::PressKeys("Escape");
-    SettledScreenshot();
+    ASSERT_TRUE(KeyboardGoesTo(ShowingFile(path))) << "Escape closed the Open dialog";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }

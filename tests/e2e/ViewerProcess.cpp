@@ -135,7 +135,17 @@ ViewerProcess::ViewerProcess(const std::vector<std::string>& args, const std::st
         else
             Sleep(50);
     }
-    Sleep(300);
+    if (!window_) {
+        ADD_FAILURE() << "waited for the program to show a window named like \"" << titlePattern << "\"";
+        return;
+    }
+    // The program activates the window it shows first; until then a key
+    // typed would go to no window of it.
+    if (!WaitUntil([&] { return WindowPid(KeyboardWindow()) == pid_; })) {
+        ADD_FAILURE() << "waited for the program (process " << pid_ << ") to take the keyboard once it showed \""
+                      << titlePattern << "\"; it is with window " << KeyboardWindow();
+        window_ = 0;
+    }
 }
 
 ViewerProcess::~ViewerProcess() {
@@ -285,6 +295,14 @@ unsigned long KeyboardWindow() {
     if (testsupport::Xdotool({"getwindowfocus", "-f"}, &out) != 0) return 0;
     const unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
     return id > 1 ? id : 0;
+}
+
+pid_t WindowPid(unsigned long window) {
+    if (window == 0) return -1;
+    std::string out;
+    testsupport::RunProgram({"xprop", "-id", std::to_string(window), "_NET_WM_PID"}, &out);
+    const size_t at = out.find(" = ");
+    return at == std::string::npos ? -1 : static_cast<pid_t>(std::strtol(out.c_str() + at + 3, nullptr, 10));
 }
 
 ::testing::AssertionResult KeyboardGoesTo(const std::string& pattern, int timeoutMs) {

@@ -47,7 +47,10 @@ class ViewerProcess {
 public:
     // Starts the program with its arguments on the display in DISPLAY, with
     // its profile under configHome, and waits until a window whose name
-    // matches titlePattern is shown.
+    // matches titlePattern is shown and a window of the program has the
+    // keyboard (so that the keys a test types next reach it). When either
+    // does not come, Started() is false and the test has failed, saying
+    // what it waited for.
     ViewerProcess(const std::vector<std::string>& args, const std::string& configHome, const std::string& titlePattern,
                   const Launch& launch = {});
     ~ViewerProcess();
@@ -121,6 +124,8 @@ testsupport::Screenshot SettledScreenshot();
 
 // The window that has the keyboard (X's input focus), 0 when none has.
 unsigned long KeyboardWindow();
+// The process that shows the window (its _NET_WM_PID), -1 when it does not say.
+pid_t WindowPid(unsigned long window);
 // Waits until the keyboard is with a window whose name matches the pattern:
 // a dialog shown and active, or the main window again once a dialog has
 // closed. Keys typed next go there.
