@@ -35,6 +35,7 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
     ASSERT_EQ(line.width, 14 * 8) << "FreeType draws the line from the 8 by 16 strike";
     int x = 0, y = 0;
     {
+        StartCase("the first run, where UTF-8 is chosen");
         ViewerProcess viewer({path}, Config(), title);
         ASSERT_TRUE(viewer.Started());
         SettledScreenshot();
@@ -53,6 +54,7 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
         SaveScreen("utf8");
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
+    StartCase("the second run, with the code page kept");
     ViewerProcess again({path}, Config(), title);
     ASSERT_TRUE(again.Started());
     int ax = 0, ay = 0;
