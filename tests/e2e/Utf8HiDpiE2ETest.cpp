@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "e2e/Desktop.h"
 #include "e2e/ViewerProcess.h"
 #include "support/TempFolder.h"
 #include "support/Xvfb.h"
@@ -41,10 +42,11 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
         SettledScreenshot();
         // Options / Fonts..., Terminus (its first letter), its 12-point
         // (16-pixel) size, the third of its sizes, UTF-8, OK.
-        testsupport::PressKeys("alt+o");
-        SettledScreenshot();  // the Options menu is open
-        testsupport::PressKeys("t");
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("alt+o", "t"));
         ASSERT_TRUE(WaitForWindow("^Font$", 5000));
+        ASSERT_TRUE(KeyboardGoesTo("^Font$"));
+        // Typed once the dialog is drawn and still: typed as soon as it had
+        // the keyboard, Tab and Down went to the Style list, not the sizes.
         SettledScreenshot();
         testsupport::PressKeys("T Tab Tab Home Down Down alt+u");
         SettledScreenshot();
@@ -52,6 +54,7 @@ TEST_F(ViewerOnItsOwnServer, UtfEightChosenInTheFontDialogDrawsEachSequenceAsOne
         testsupport::PressKeys("Return");
         ASSERT_TRUE(WaitForPattern(line, &x, &y)) << "\"Möller\" is six characters of the 8 by 16 font";
         SaveScreen("utf8");
+        ASSERT_TRUE(KeyboardGoesTo(title)) << "OK closed the Font dialog";
         EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     }
     StartCase("the second run, with the code page kept");
