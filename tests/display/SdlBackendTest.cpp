@@ -573,6 +573,28 @@ TEST_F(SdlBackendTest, TheKeyboardStaysWithItsWindowWhileAMenuComesAndGoes) {
     EXPECT_TRUE(WaitUntil([&] { return sink_.keys().size() >= 2; })) << "the key went nowhere";
 }
 
+TEST_F(SdlBackendTest, AKeyReleasedAndPressedAgainRightAfterAMenuShowsIsTyped) {
+    // A menu handed the keyboard back; SDL's own release and press of the
+    // keys held then are no input, but the user's are, however quick (a
+    // menu's letter typed twice, the second right after the first).
+    ActivatePatternWindow(32, RECTL{100, 100, 400, 400});
+    backend_->CreateNativeWindow(33, RECTL{150, 200, 250, 350}, true, "");
+    std::vector<uint32_t> menuPixels(100 * 150, 0x000000FF);
+    backend_->Present(33, menuPixels.data(), 100, 150, RECTL{0, 0, 100, 150});
+    sink_.Clear();
+    ASSERT_EQ(testsupport::Xdotool({"keydown", "h"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.keys().empty(); })) << "waited for h down";
+    backend_->ShowNativeWindow(33, true);
+    ASSERT_EQ(testsupport::Xdotool({"keyup", "h", "keydown", "h", "keyup", "h"}), 0);
+    // Down, up, down, up: the last release comes once the menu's moment
+    // is over at the latest.
+    auto typedTwice = [&] {
+        std::vector<KeyRecord> keys = sink_.keys();
+        return keys.size() == 4 && keys[0].down && !keys[1].down && keys[2].down && !keys[3].down;
+    };
+    EXPECT_TRUE(WaitUntil(typedTwice)) << "h typed twice; the layer heard " << ::testing::PrintToString(sink_.keys());
+}
+
 TEST_F(SdlBackendTest, AKeyHeldWhileTheKeyboardMovesComesToTheNewWindowAsAlreadyDown) {
     // Alt held in one window, the keyboard moved to another (as when Alt+F4
     // closes a dialog): the window now having the keyboard hears Alt down

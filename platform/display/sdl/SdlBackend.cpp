@@ -414,6 +414,19 @@ void SdlBackend::Shutdown() {
     SDL_Quit();
 }
 
+void SdlBackend::UserReleasedDuringBounce(unsigned keycode) {
+    // SDL had already let go of the key when the keyboard moved, so it
+    // makes nothing of the user's release: the release held back was the
+    // user's after all.
+    SDL_Scancode scancode = scancodeOfX_[keycode & 0xFF];
+    auto up = std::find_if(pendingUps_.begin(), pendingUps_.end(),
+                           [&](const SDL_Event& e) { return e.key.keysym.scancode == scancode; });
+    if (scancode == SDL_SCANCODE_UNKNOWN || up == pendingUps_.end()) return;
+    SDL_Event release = *up;
+    pendingUps_.erase(up);
+    keys_->Handle(release, nullptr);
+}
+
 void SdlBackend::FlushPendingUps() {
     if (pendingUps_.empty() || !SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_)) return;
     std::vector<SDL_Event> ups;
@@ -520,14 +533,21 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
         RunCommands();
         return;
     }
+    // SDL queues X's own event of a key just before the key event it makes
+    // of it; the keys SDL releases and presses of its own come without.
+    const XKey xKeyBefore = lastXKey_;
+    lastXKey_ = XKey{};
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         // Handing the focus back from a menu makes SDL release every held
         // key and press it again; the keys never moved, so the sink must not
         // hear of it (a lone Alt would close the menu just opened).
+        if (ev.type == SDL_KEYDOWN && xKeyBefore.known && xKeyBefore.down)
+            scancodeOfX_[xKeyBefore.keycode & 0xFF] = ev.key.keysym.scancode;
+        // The user's own release is input, whenever it comes.
         if (!SDL_TICKS_PASSED(SDL_GetTicks(), bounceUntil_) && keys_->IsHeld(ev.key.keysym.scancode) &&
-            !ev.key.repeat) {
+            !ev.key.repeat && !(ev.type == SDL_KEYUP && xKeyBefore.known && !xKeyBefore.down)) {
             // A release is held back: if the same key comes down again within
             // the bounce, both were SDL's; otherwise it was a real release.
             auto again = std::find_if(pendingUps_.begin(), pendingUps_.end(), [&](const SDL_Event& up) {
@@ -563,6 +583,9 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     case SDL_SYSWMEVENT:
         if (desktop_->IsWindowManagerChange(ev)) {
             WindowManagerChanged();
+        } else if (desktop_->DecodeKey(ev, &lastXKey_.down, &lastXKey_.keycode)) {
+            lastXKey_.known = true;
+            if (!lastXKey_.down) UserReleasedDuringBounce(lastXKey_.keycode);
         } else if (NativeWindow* gone = DestroyedFromOutside(ev)) {
             // The user had another program close it: as the desktop's
             // close button does. A menu closes with its menu mode.

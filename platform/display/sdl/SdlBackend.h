@@ -32,6 +32,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -98,6 +99,9 @@ private:
     void WaitForWork();
     void RunCommands();
     void FlushPendingUps();
+    // X tells of the user's release of a key while a menu hands the
+    // keyboard back: a release of it held back goes to the layer now.
+    void UserReleasedDuringBounce(unsigned keycode);
     void HandleEvent(const SDL_Event& ev);
     void HandleWindowEvent(const SDL_WindowEvent& ev);
     void HandleMouse(const SDL_Event& ev);
@@ -154,7 +158,14 @@ private:
     std::set<ULONG> activateWhenShown_;                       // activated while hidden: take the focus on showing
     std::vector<ULONG> stacking_;                             // the layer's z-order, top first
     ULONG focused_ = 0;                                       // the window last given or seen taking the focus
-    std::vector<SDL_Event> pendingUps_;                       // releases held back during a bounce
+    // X's own event of a key, as the event handled last.
+    struct XKey {
+        bool known = false;    // the event handled last was one
+        bool down = false;     // a press, or a release
+        unsigned keycode = 0;  // X's key code
+    } lastXKey_;
+    std::array<SDL_Scancode, 256> scancodeOfX_{};  // SDL's scancode of each X key code, learnt from presses
+    std::vector<SDL_Event> pendingUps_;            // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu
     SDL_Window* wakeWindow_ = nullptr;             // hidden; SDL blocks in its own wait only while a window exists
     std::unique_ptr<X11Desktop> desktop_;          // what SDL cannot say about X

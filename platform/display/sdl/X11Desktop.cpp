@@ -207,6 +207,16 @@ bool X11Desktop::ReceiveXEvents() const {
     return true;
 }
 
+bool X11Desktop::DecodeKey(const SDL_Event& event, bool* down, unsigned* keycode) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    if (xe.type != KeyPress && xe.type != KeyRelease) return false;
+    *down = xe.type == KeyPress;
+    *keycode = xe.xkey.keycode;
+    return true;
+}
+
 bool X11Desktop::DecodeButton(const SDL_Event& event, Uint8* sdlButton, bool* down, int* x, int* y) const {
     if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return false;

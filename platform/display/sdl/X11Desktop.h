@@ -107,6 +107,11 @@ public:
 
     // Asks SDL for X's own events, as SDL_SYSWMEVENT; false when not X.
     bool ReceiveXEvents() const;
+    // A key's press or release in one of X's events (SDL_SYSWMEVENT),
+    // with X's key code: SDL queues it just before the key event it makes
+    // of it, and makes key events of its own, with no such event, when the
+    // keyboard moves between windows.
+    bool DecodeKey(const SDL_Event& event, bool* down, unsigned* keycode) const;
     // A press or release of button 1, 2 or 3 in one of X's events: the
     // SDL button, and where on the screen (X's pixels). SDL's own button
     // events are not used: once SDL misses a release, it also drops the
