@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,8 +82,9 @@ public:
         Add(buttons_, ButtonRecord{button, down, x, y});
         if (onButton) onButton(ButtonRecord{button, down, x, y});
     }
-    void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG) override {
+    void OnMouseWheel(LONG x, LONG y, LONG notches, bool sideways, ULONG kc) override {
         Add(wheels_, WheelRecord{x, y, notches, sideways});
+        Add(wheelKc_, kc);
     }
     void OnCloseRequest(ULONG id) override { Add(closes_, id); }
     void OnMinimized(ULONG id, bool minimized) override { Add(minimized_, MinimizeRecord{id, minimized}); }
@@ -96,6 +98,7 @@ public:
     std::vector<KeyRecord> keys() { return Get(keys_); }
     std::vector<ButtonRecord> buttons() { return Get(buttons_); }
     std::vector<WheelRecord> wheels() { return Get(wheels_); }
+    std::vector<ULONG> wheelKc() { return Get(wheelKc_); }  // the shift keys held at each wheel turn
     std::vector<RectRecord> rects() { return Get(rects_); }
     std::vector<FocusRecord> focus() { return Get(focus_); }
     std::vector<MoveRecord> moves() { return Get(moves_); }
@@ -106,6 +109,7 @@ public:
         keys_.clear();
         buttons_.clear();
         wheels_.clear();
+        wheelKc_.clear();
         rects_.clear();
         focus_.clear();
         closes_.clear();
@@ -129,6 +133,7 @@ private:
     std::vector<KeyRecord> keys_;
     std::vector<ButtonRecord> buttons_;
     std::vector<WheelRecord> wheels_;
+    std::vector<ULONG> wheelKc_;
     std::vector<RectRecord> rects_;
     std::vector<FocusRecord> focus_;
     std::vector<ULONG> closes_;
@@ -385,6 +390,31 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     EXPECT_EQ(sink_.wheels(),
               (std::vector<WheelRecord>{{x, y, 1, false}, {x, y, -1, false}, {x, y, -1, true}, {x, y, 1, true}}));
     EXPECT_TRUE(sink_.buttons().empty());
+
+    // A wheel turn carries the shift keys held when it was made, even when
+    // the display thread comes to it only after they went up: held up in
+    // a press of button 1 while a key goes down, the wheel turns and the
+    // key comes up.
+    struct ShiftCase {
+        const char* key;
+        ULONG kc;
+    } shifts[] = {{"shift", KC_SHIFT}, {"ctrl", KC_CTRL}, {"alt", KC_ALT}};
+    for (const ShiftCase& c : shifts) {
+        SCOPED_TRACE(c.key);
+        sink_.Clear();
+        std::promise<void> typed;
+        std::shared_future<void> done = typed.get_future().share();
+        sink_.onButton = [done](const ButtonRecord& b) {
+            if (b.button == 1 && b.down) done.wait();
+        };
+        ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1"}), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !sink_.buttons().empty(); })) << "waited for the press";
+        ASSERT_EQ(testsupport::Xdotool({"keydown", c.key, "click", "5", "keyup", c.key, "mouseup", "1"}), 0);
+        typed.set_value();
+        ASSERT_TRUE(WaitUntil([&] { return !sink_.wheels().empty() && sink_.buttons().size() >= 2; }));
+        sink_.onButton = nullptr;
+        EXPECT_EQ(sink_.wheelKc(), std::vector<ULONG>{c.kc});
+    }
 
     // A drag that leaves the window still ends where the button comes up.
     sink_.Clear();

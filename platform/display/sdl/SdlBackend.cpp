@@ -537,6 +537,11 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
     // of it; the keys SDL releases and presses of its own come without.
     const XKey xKeyBefore = lastXKey_;
     lastXKey_ = XKey{};
+    // Likewise X's own pointer event, with the shift keys held when it was
+    // made; SDL's own state is that of the last event it has read, which
+    // may be well past the one at hand.
+    pointerKeymod_ = lastXPointerKeymod_;
+    lastXPointerKeymod_ = -1;
     switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -593,7 +598,9 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
             gone->MarkDestroyed();
             if (sink_ && !gone->popup()) sink_->OnCloseRequest(gone->id());
         } else {
-            HandleXButton(ev);
+            Uint16 mod = 0;
+            if (desktop_->PointerKeymod(ev, &mod)) lastXPointerKeymod_ = mod;
+            HandleXButton(ev, mod);
         }
         break;
     case SDL_DISPLAYEVENT: UpdateScreenSize(); break;
@@ -603,7 +610,8 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
 
 void SdlBackend::HandleMouse(const SDL_Event& ev) {
     if (!sink_) return;
-    ULONG kc = KeyTranslator::KcFlags(SDL_GetModState());
+    ULONG kc = KeyTranslator::KcFlags(
+        static_cast<Uint16>(pointerKeymod_ >= 0 ? pointerKeymod_ : static_cast<int>(SDL_GetModState())));
     LONG x = 0, y = 0;
     switch (ev.type) {
     case SDL_MOUSEMOTION: {
@@ -707,7 +715,7 @@ void SdlBackend::KeepMenuGrab() {
     menuGrab_ = menu;
 }
 
-void SdlBackend::HandleXButton(const SDL_Event& ev) {
+void SdlBackend::HandleXButton(const SDL_Event& ev, Uint16 keymod) {
     Uint8 button = 0;
     bool down = false;
     int gx = 0, gy = 0;
@@ -715,7 +723,7 @@ void SdlBackend::HandleXButton(const SDL_Event& ev) {
     // X reports a press only in the program's windows, and a release to
     // the window that had the press (or wherever the pointer is).
     HandleButton(button, down, true, FloorDiv(gx, scale_), screenHeight_ - 1 - FloorDiv(gy, scale_),
-                 KeyTranslator::KcFlags(SDL_GetModState()));
+                 KeyTranslator::KcFlags(keymod));
 }
 
 void SdlBackend::HandleButton(Uint8 sdlButton, bool down, bool known, LONG x, LONG y, ULONG kc) {

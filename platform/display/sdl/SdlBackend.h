@@ -127,7 +127,8 @@ private:
     // pointer: it is taken again after each.
     void KeepMenuGrab();
     // A press or release of button 1, 2 or 3, from X's own event.
-    void HandleXButton(const SDL_Event& ev);
+    // keymod: the shift keys X says were held at it.
+    void HandleXButton(const SDL_Event& ev, Uint16 keymod);
     // known: x and y (the layer's screen) are where it happened; else only
     // a release is reported, at the pointer's place.
     void HandleButton(Uint8 sdlButton, bool down, bool known, LONG x, LONG y, ULONG kc);
@@ -164,6 +165,8 @@ private:
         bool down = false;     // a press, or a release
         unsigned keycode = 0;  // X's key code
     } lastXKey_;
+    int lastXPointerKeymod_ = -1;  // X's shift keys (an SDL_Keymod) of the pointer event handled last, -1 when none
+    int pointerKeymod_ = -1;       // those of the event before the one at hand: its own X event's
     std::array<SDL_Scancode, 256> scancodeOfX_{};  // SDL's scancode of each X key code, learnt from presses
     std::vector<SDL_Event> pendingUps_;            // releases held back during a bounce
     Uint32 bounceUntil_ = 0;  // until then, a held key's release and press come from the focus handed back by a menu

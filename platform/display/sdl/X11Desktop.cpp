@@ -217,6 +217,22 @@ bool X11Desktop::DecodeKey(const SDL_Event& event, bool* down, unsigned* keycode
     return true;
 }
 
+bool X11Desktop::PointerKeymod(const SDL_Event& event, Uint16* keymod) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    unsigned int state = 0;
+    if (xe.type == ButtonPress || xe.type == ButtonRelease)
+        state = xe.xbutton.state;
+    else if (xe.type == MotionNotify)
+        state = xe.xmotion.state;
+    else
+        return false;
+    *keymod = static_cast<Uint16>(((state & ShiftMask) ? KMOD_LSHIFT : 0) | ((state & ControlMask) ? KMOD_LCTRL : 0) |
+                                  ((state & Mod1Mask) ? KMOD_LALT : 0));
+    return true;
+}
+
 bool X11Desktop::DecodeButton(const SDL_Event& event, Uint8* sdlButton, bool* down, int* x, int* y) const {
     if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return false;

@@ -112,6 +112,9 @@ public:
     // of it, and makes key events of its own, with no such event, when the
     // keyboard moves between windows.
     bool DecodeKey(const SDL_Event& event, bool* down, unsigned* keycode) const;
+    // The shift keys (Shift, Ctrl, Alt) held when one of X's pointer
+    // events (a press, a release, a motion) was made, as SDL's Keymod.
+    bool PointerKeymod(const SDL_Event& event, Uint16* keymod) const;
     // A press or release of button 1, 2 or 3 in one of X's events: the
     // SDL button, and where on the screen (X's pixels). SDL's own button
     // events are not used: once SDL misses a release, it also drops the
