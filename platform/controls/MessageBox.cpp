@@ -185,9 +185,13 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void RegisterMessageBoxClass() { win::RegisterSystemClass(kClass, BoxProc, CS_SAVEBITS, 0); }
 
 bool QueryMessageBox(HWND hwnd, MessageBoxDetails* details) {
-    BoxState* s = Find(hwnd);
-    if (!s || !win::IsShowing(hwnd)) return false;
-    if (details) *details = s->details;
+    if (!win::IsShowing(hwnd)) return false;
+    // Under the lock: the state lives on the box's thread, which may end
+    // the box meanwhile.
+    std::lock_guard<std::mutex> g(boxesLock);
+    auto it = boxes.find(hwnd);
+    if (it == boxes.end()) return false;
+    if (details) *details = it->second->details;
     return true;
 }
 
