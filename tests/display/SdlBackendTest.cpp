@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +78,14 @@ public:
     void OnKey(USHORT vk, USHORT ch, bool down, ULONG kc, UCHAR) override { Add(keys_, KeyRecord{vk, ch, down, kc}); }
     void OnMouseMove(LONG x, LONG y, ULONG, ULONG held) override { Add(moves_, MoveRecord{x, y, held}); }
     void OnMouseButton(int button, bool down, LONG x, LONG y, ULONG) override {
+        if (button == 1 && down) {
+            std::unique_lock<std::mutex> lock(holdMutex_);
+            if (holdNextPress_) {
+                holdNextPress_ = false;
+                held_.notify_all();
+                held_.wait(lock, [&] { return pressLetGo_; });
+            }
+        }
         Add(buttons_, ButtonRecord{button, down, x, y});
         if (onButton) onButton(ButtonRecord{button, down, x, y});
     }
@@ -97,6 +104,18 @@ public:
 
     std::vector<KeyRecord> keys() { return Get(keys_); }
     std::vector<ButtonRecord> buttons() { return Get(buttons_); }
+    // Holds the display thread inside the next press of button 1, as a
+    // busy moment of the program would, until LetGoOfThePress().
+    void HoldTheNextPress() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        holdNextPress_ = true;
+        pressLetGo_ = false;
+    }
+    void LetGoOfThePress() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        pressLetGo_ = true;
+        held_.notify_all();
+    }
     std::vector<WheelRecord> wheels() { return Get(wheels_); }
     std::vector<ULONG> wheelKc() { return Get(wheelKc_); }  // the shift keys held at each wheel turn
     std::vector<RectRecord> rects() { return Get(rects_); }
@@ -129,6 +148,10 @@ private:
         return list;
     }
 
+    std::mutex holdMutex_;
+    std::condition_variable held_;
+    bool holdNextPress_ = false;  // the next press of button 1 waits for pressLetGo_
+    bool pressLetGo_ = false;
     std::mutex mutex_;
     std::vector<KeyRecord> keys_;
     std::vector<ButtonRecord> buttons_;
@@ -402,17 +425,12 @@ TEST_F(SdlBackendTest, MouseInputComesInScreenCoordinates) {
     for (const ShiftCase& c : shifts) {
         SCOPED_TRACE(c.key);
         sink_.Clear();
-        std::promise<void> typed;
-        std::shared_future<void> done = typed.get_future().share();
-        sink_.onButton = [done](const ButtonRecord& b) {
-            if (b.button == 1 && b.down) done.wait();
-        };
-        ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1"}), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !sink_.buttons().empty(); })) << "waited for the press";
-        ASSERT_EQ(testsupport::Xdotool({"keydown", c.key, "click", "5", "keyup", c.key, "mouseup", "1"}), 0);
-        typed.set_value();
+        sink_.HoldTheNextPress();
+        ASSERT_EQ(testsupport::Xdotool({"mousemove", "600", "800", "mousedown", "1", "keydown", c.key, "click", "5",
+                                        "keyup", c.key, "mouseup", "1"}),
+                  0);
+        sink_.LetGoOfThePress();
         ASSERT_TRUE(WaitUntil([&] { return !sink_.wheels().empty() && sink_.buttons().size() >= 2; }));
-        sink_.onButton = nullptr;
         EXPECT_EQ(sink_.wheelKc(), std::vector<ULONG>{c.kc});
     }
 
