@@ -141,9 +141,11 @@ public:
         // thread was busy): then it takes the keyboard as anew.
         if (s.active == target->hwnd && target == w && !pending_ && !deactivating_) return;
         deactivating_ = false;
-        // Keys that come before the activation is done go where it leads.
+        // Keys that come before the activation is done go where it leads;
+        // input after it waits until it is done (the target may be on
+        // another thread than the window a click after it activates).
         pending_ = target->hwnd;
-        PostLocked(target->queue, target->hwnd, WM_LAYER_ACTIVATE, 0, 0);
+        PostInTurnLocked(target->queue, target->hwnd, WM_LAYER_ACTIVATE, 0, 0);
     }
     void OnMinimized(ULONG windowId, bool minimized) override {
         std::lock_guard<std::mutex> g(LayerLock());

@@ -233,6 +233,45 @@ TEST_F(Activation, KeysRightAfterTheDisplayMovesTheFocusGoToTheNewWindow) {
               "");
 }
 
+TEST_F(Activation, AClickRightAfterTheDisplayMovesTheFocusToAWindowOnABusyThreadIsHandledAfterIt) {
+    // The display gives the keyboard to the Seek dialog, on a busy thread of
+    // its own (as when a window manager ends), and the main window is
+    // clicked at once: the click comes last, so the main window ends active.
+    UiThread other;
+    HWND seek = 0;
+    other.Run([&] {
+        seek = WinCreateWindow(HWND_DESKTOP, "PLAIN", "seek", WS_VISIBLE, 500, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
+                               nullptr);
+    });
+    log_.Name(seek, "seek");
+    HWND main = Make("main", RECTL{100, 100, 300, 300});
+    Activate(main);
+    ASSERT_TRUE(Idle());
+    log_.Clear();
+    std::latch busy(1), release(1);
+    other.Post([&] {
+        busy.count_down();
+        release.wait();
+    });
+    busy.wait();
+    layer_testing::InjectFocus(seek, true);
+    layer_testing::Click(150, 150);
+    release.count_down();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
+    EXPECT_EQ(log_.Compare({
+                  {Posted, "seek", kLayerActivate, Any, Any},
+                  {Sent, "main", WM_ACTIVATE, 0, "seek"},
+                  {Sent, "seek", WM_ACTIVATE, 1, "main"},
+                  {Posted, "main", WM_BUTTON1DOWN, Any, Any},
+                  {Sent, "seek", WM_ACTIVATE, 0, "main"},
+                  {Sent, "main", WM_ACTIVATE, 1, "seek"},
+                  {Posted, "main", WM_BUTTON1UP, Any, Any},
+              }),
+              "");
+    other.Run([seek] { WinDestroyWindow(seek); });
+}
+
 TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHearsOfIt) {
     // The Seek dialog's thread is busy when the main thread activates the
     // Open dialog: the activation waits for the Seek dialog to hear that it
