@@ -63,6 +63,9 @@ struct FocusRecord {
     bool gained;
     bool operator==(const FocusRecord&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const FocusRecord& f) {
+    return out << "{" << f.id << (f.gained ? ", gained}" : ", lost}");
+}
 struct MinimizeRecord {
     ULONG id;
     bool minimized;  // else restored
@@ -173,6 +176,14 @@ bool WaitUntil(const std::function<bool()>& done) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// Whether X gives the keyboard to the window of that name.
+bool HasKeyboard(const std::string& name) {
+    std::string out;
+    if (testsupport::Xdotool({"getwindowfocus", "getwindowname"}, &out) != 0) return false;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out == name;
 }
 
 // Screenshots until check holds (true) or the wait is over (false); shot
@@ -586,15 +597,12 @@ TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {
     backend_->ShowNativeWindow(12, true);
 
     backend_->RaiseNativeWindow(11, true);
-    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{11, true}; }));
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("B"); }));
     backend_->RaiseNativeWindow(10, true);
-    ASSERT_TRUE(WaitUntil([&] { return sink_.focus().back() == FocusRecord{10, true}; }));
-    std::vector<FocusRecord> focus = sink_.focus();
-    ASSERT_GE(focus.size(), 2u);
-    // The keyboard moved between two of the program's windows: a gain, and
-    // no loss, which means the keyboard left the program.
-    EXPECT_EQ(std::vector<FocusRecord>(focus.end() - 2, focus.end()),
-              (std::vector<FocusRecord>{{11, true}, {10, true}}));
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("A"); }));
+    // The keyboard moved between two of the program's windows: no loss,
+    // which means the keyboard left the program.
+    for (const FocusRecord& f : sink_.focus()) EXPECT_TRUE(f.gained) << "a loss reported for " << f.id;
 
     // A came to the top over B; the menu is still above A.
     Screenshot shot;
@@ -603,6 +611,40 @@ TEST_F(SdlBackendTest, ActivationMovesTheFocusAndMenusStayOnTop) {
     EXPECT_EQ(shot.AtApi(320, 500), 0x0000FF00u);
     EXPECT_EQ(shot.AtApi(359, 649), 0x0000FF00u);
     EXPECT_EQ(shot.AtApi(360, 550), aAt(360, 550));
+}
+
+TEST_F(SdlBackendTest, TheLayerHearsOnlyOfTheKeyboardMovesThatOthersMake) {
+    // Without a window manager the backend gives the keyboard itself, and
+    // X reports each move after the layer may have moved on (a click
+    // handled meanwhile): the layer, which asked for them, hears of none,
+    // least of all of one it has since moved away from.
+    ShowPatternWindow(50, RECTL{100, 400, 400, 700}, "A");
+    ShowPatternWindow(51, RECTL{500, 400, 800, 700}, "B");
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("B"); })) << "SDL gives the window it shows the keyboard";
+    sink_.Clear();
+    backend_->RaiseNativeWindow(50, true);
+    backend_->RaiseNativeWindow(51, true);
+    backend_->RaiseNativeWindow(50, true);
+    backend_->RaiseNativeWindow(51, true);
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("B"); }));
+
+    // Another program's move is the desktop's: the layer hears of it, and
+    // of nothing before it.
+    std::vector<unsigned long> a = testsupport::FindWindowsByName("^A$");
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(testsupport::Xdotool({"windowfocus", std::to_string(a.front())}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty(); })) << "waited for the report of A's gain";
+    EXPECT_EQ(sink_.focus(), (std::vector<FocusRecord>{{50, true}}));
+
+    // Hiding the window that has the keyboard is the program's own move
+    // too: X takes the keyboard from it, and the layer hears of no loss
+    // (reported before a click in B that comes after it).
+    sink_.Clear();
+    backend_->ShowNativeWindow(50, false);
+    ASSERT_TRUE(WaitUntil([] { return !HasKeyboard("A"); }));
+    ASSERT_TRUE(testsupport::ClickAt(650, kScreenH - 550));
+    ASSERT_TRUE(WaitUntil([&] { return sink_.buttons().size() >= 2; })) << "waited for the click in B";
+    EXPECT_EQ(sink_.focus(), std::vector<FocusRecord>{});
 }
 
 TEST_F(SdlBackendTest, TheKeyboardStaysWithItsWindowWhileAMenuComesAndGoes) {
@@ -652,15 +694,13 @@ TEST_F(SdlBackendTest, AKeyHeldWhileTheKeyboardMovesComesToTheNewWindowAsAlready
     ShowPatternWindow(40, a, "A");
     ShowPatternWindow(41, b, "B");
     backend_->RaiseNativeWindow(40, true);
-    ASSERT_TRUE(WaitUntil([&] { return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{40, true}; }));
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("A"); }));
     sink_.Clear();
     ASSERT_EQ(testsupport::Xdotool({"keydown", "alt"}), 0);
     ASSERT_TRUE(WaitUntil([&] { return !sink_.keys().empty(); })) << "waited for Alt down in A";
     EXPECT_EQ(sink_.keys().front(), (KeyRecord{VK_ALT, 0, true, KC_ALT}));
     backend_->RaiseNativeWindow(41, true);
-    ASSERT_TRUE(WaitUntil([&] {
-        return !sink_.focus().empty() && sink_.focus().back() == FocusRecord{41, true};
-    })) << "waited for B to have the keyboard";
+    ASSERT_TRUE(WaitUntil([] { return HasKeyboard("B"); })) << "waited for B to have the keyboard";
     ASSERT_EQ(testsupport::Xdotool({"keyup", "alt"}), 0);
     ASSERT_TRUE(WaitUntil([&] {
         auto k = sink_.keys();

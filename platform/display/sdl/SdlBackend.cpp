@@ -191,12 +191,16 @@ void SdlBackend::ShowNativeWindow(ULONG windowId, bool show) {
         NativeWindow* w = Find(windowId);
         if (!w) return;
         w->Show(show, desktop_.get());
+        // Without a window manager X takes the keyboard from the window
+        // hidden with it: the program's own move, as when it gives it.
+        if (!show && !windowManager_ && !w->popup() && focused_ == windowId)
+            focusMoved_ = desktop_->NumberOfLastRequest();
         dirty_.insert(windowId);
         // Without a window manager SDL hands the focus to every window it
         // shows; a menu must give it back, or the keyboard dies with it.
         if (show && w->popup() && !windowManager_)
             if (NativeWindow* owner = Find(focused_); owner && owner->shown()) {
-                SDL_SetWindowInputFocus(owner->window());
+                TakeFocus(*owner);
                 bounceUntil_ = SDL_GetTicks() + 250;
             }
         if (!show) return;
@@ -489,12 +493,23 @@ void SdlBackend::Raise(NativeWindow& window, bool activate) {
         SDL_RaiseWindow(window.window());
         // Without a window manager nobody answers SDL's request for the
         // focus: take it.
-        if (!windowManager_) SDL_SetWindowInputFocus(window.window());
+        if (!windowManager_) TakeFocus(window);
     } else if (!desktop_->RaiseWithoutFocus(window.window())) {
         SDL_RaiseWindow(window.window());
     }
     if (window.popup()) return;
     Restack();
+}
+
+bool SdlBackend::TakeFocus(NativeWindow& window) {
+    if (SDL_SetWindowInputFocus(window.window()) != 0) return false;
+    focusMoved_ = desktop_->NumberOfLastRequest();
+    return true;
+}
+
+bool SdlBackend::FocusReportIsOld(NativeWindow& window) const {
+    return !windowManager_ && focusMoved_ && focusChange_.serial <= focusMoved_ &&
+           focusChange_.xWindow == desktop_->XidOf(window.window());
 }
 
 void SdlBackend::ApplyOwner(NativeWindow& window) {
@@ -597,6 +612,8 @@ void SdlBackend::HandleEvent(const SDL_Event& ev) {
             desktop_->HideDestroyed(gone->window());
             gone->MarkDestroyed();
             if (sink_ && !gone->popup()) sink_->OnCloseRequest(gone->id());
+        } else if (desktop_->DecodeFocusChange(ev, &focusChange_.xWindow, &focusChange_.serial)) {
+            // SDL's report of it comes next.
         } else {
             Uint16 mod = 0;
             if (desktop_->PointerKeymod(ev, &mod)) lastXPointerKeymod_ = mod;
@@ -696,9 +713,11 @@ void SdlBackend::WindowManagerChanged() {
         if (focused) SDL_RaiseWindow(focused->window());
         return;
     }
-    // Gone: nobody stacks the windows nor gives the keyboard back.
+    // Gone: nobody stacks the windows nor gives the keyboard back. The
+    // layer hears of it now: X's report comes only after input that came
+    // meanwhile and may have moved the keyboard on.
     Restack();
-    if (focused) SDL_SetWindowInputFocus(focused->window());
+    if (focused && TakeFocus(*focused) && sink_) sink_->OnFocus(focused->id(), true);
 }
 
 void SdlBackend::KeepMenuGrab() {
@@ -807,13 +826,14 @@ void SdlBackend::HandleWindowEvent(const SDL_WindowEvent& ev) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         if (w->popup()) break;
         keys_->FocusArrived();
+        if (FocusReportIsOld(*w)) break;
         focused_ = w->id();
         if (sink_) sink_->OnFocus(w->id(), true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // Only a loss to another program counts: between two of this
         // program's windows SDL already names the one that has it.
-        if (!w->popup() && sink_ && !SDL_GetKeyboardFocus()) sink_->OnFocus(w->id(), false);
+        if (!w->popup() && sink_ && !SDL_GetKeyboardFocus() && !FocusReportIsOld(*w)) sink_->OnFocus(w->id(), false);
         break;
     default: break;
     }

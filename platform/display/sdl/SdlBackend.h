@@ -112,6 +112,15 @@ private:
     // The window whose end one of X's events tells of, or null.
     NativeWindow* DestroyedFromOutside(const SDL_Event& ev);
     void Raise(NativeWindow& window, bool activate);
+    // Without a window manager the backend gives the keyboard itself; false
+    // when SDL cannot (the window is not shown).
+    bool TakeFocus(NativeWindow& window);
+    // X's move of the keyboard to or from the window, which SDL reports
+    // now, happened before the backend last moved the keyboard itself (gave
+    // it, or hid the window that had it), or because of that: no news for
+    // the layer, which asked for it or was told, and maybe overtaken (a
+    // click handled meanwhile moved the keyboard on).
+    bool FocusReportIsOld(NativeWindow& window) const;
     void ApplyOwner(NativeWindow& window);
     void Restack();
     // A window manager came or went while the program runs: what the
@@ -179,6 +188,13 @@ private:
     ULONG menuGrab_ = 0;                           // the shown menu the pointer is grabbed for, or 0
     Uint32 releasedEarly_ = 0;                     // SDL buttons whose release the layer heard before SDL reported it
     std::map<PointerShape, SDL_Cursor*> cursors_;  // the desktop's cursors made so far, freed at the end
+    // X's number of the request by which the backend last moved the
+    // keyboard itself (0 for none), and X's last FocusIn or FocusOut: its
+    // window and number.
+    unsigned long focusMoved_ = 0;
+    struct {
+        unsigned long xWindow = 0, serial = 0;
+    } focusChange_;
 };
 
 // The sdl backend, not yet open.

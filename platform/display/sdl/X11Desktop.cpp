@@ -250,6 +250,31 @@ bool X11Desktop::DecodeButton(const SDL_Event& event, Uint8* sdlButton, bool* do
     return true;
 }
 
+unsigned long X11Desktop::NumberOfLastRequest() const {
+    if (!display_) return 0;
+    Display* display = static_cast<Display*>(display_);
+    unsigned long number = XNextRequest(display) - 1;
+    // What X does from now on comes after a request with a greater number.
+    XNoOp(display);
+    XFlush(display);
+    return number;
+}
+
+bool X11Desktop::DecodeFocusChange(const SDL_Event& event, unsigned long* xWindow, unsigned long* number) const {
+    if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& xe = event.syswm.msg->msg.x11.event;
+    if (xe.type != FocusIn && xe.type != FocusOut) return false;
+    *xWindow = xe.xfocus.window;
+    *number = xe.xfocus.serial;
+    return true;
+}
+
+unsigned long X11Desktop::XidOf(SDL_Window* window) const {
+    SDL_SysWMinfo info;
+    return display_ && WindowInfo(window, info) ? info.info.x11.window : 0;
+}
+
 bool X11Desktop::QueryPointer(int* x, int* y, Uint32* sdlButtons) const {
     if (!display_) return false;
     Display* display = static_cast<Display*>(display_);

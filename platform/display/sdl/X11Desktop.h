@@ -123,6 +123,17 @@ public:
     // Where the pointer is on the screen (X's pixels) and which buttons the
     // server holds now, as SDL's button mask; false when not X.
     bool QueryPointer(int* x, int* y, Uint32* sdlButtons) const;
+    // X numbers each of its events with the last of the program's requests
+    // it had handled. Called right after a request (one that moves the
+    // keyboard), returns that request's number: an event that carries
+    // it or a smaller one happened before the request or because of it,
+    // one that happens later carries a greater one (0 when not X).
+    unsigned long NumberOfLastRequest() const;
+    // A move of the keyboard among X's events (FocusIn, FocusOut): the
+    // window it concerns and its number (see NumberOfLastRequest).
+    bool DecodeFocusChange(const SDL_Event& event, unsigned long* xWindow, unsigned long* number) const;
+    // X's id of the window; 0 when not X.
+    unsigned long XidOf(SDL_Window* window) const;
     // Whether X's release of the button waits to be handled, in SDL's queue
     // or in the connection's. After QueryPointer it is there if X sent it
     // before the answer: X's events come in the order they happened.
