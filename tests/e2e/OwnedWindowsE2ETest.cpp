@@ -387,6 +387,7 @@ TEST_P(WindowManagerComesAndGoes, TheProgramLeavesStackingToItWhileItRunsAndTake
     ClickInMainWindow(main);
     SettledScreenshot();
     EXPECT_TRUE(Above("Seek", title)) << "after a click in the main window; " << Names(StackedNames());
+    EXPECT_TRUE(HasKeyboard(main)) << "the click gave the main window the keyboard";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     EXPECT_EQ(viewer.ErrorOutput().find("X Error"), std::string::npos) << viewer.ErrorOutput();
 }
