@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,20 +45,26 @@ std::string Xprop(unsigned long id, const std::string& property) {
 // The minimum size of the window's WM_NORMAL_HINTS, as xprop reports it;
 // false when it gives none.
 bool MinimumSizeHint(unsigned long id, int* width, int* height) {
-    std::smatch m;
-    std::string out = Xprop(id, "WM_NORMAL_HINTS");
-    if (!std::regex_search(out, m, std::regex("program specified minimum size: (\\d+) by (\\d+)"))) return false;
-    *width = std::stoi(m[1]);
-    *height = std::stoi(m[2]);
-    return true;
+    const std::string out = Xprop(id, "WM_NORMAL_HINTS");
+    const std::string label = "program specified minimum size: ";
+    size_t at = out.find(label);
+    return at != std::string::npos && std::sscanf(out.c_str() + at + label.size(), "%d by %d", width, height) == 2;
 }
 
 // The window's WM_CLASS, instance and class, as xprop reports it.
 std::pair<std::string, std::string> ClassOf(unsigned long id) {
-    std::smatch m;
-    std::string out = Xprop(id, "WM_CLASS");
-    if (!std::regex_search(out, m, std::regex("= \"([^\"]*)\", \"([^\"]*)\""))) return {};
-    return {m[1], m[2]};
+    // WM_CLASS(STRING) = "instance", "class"
+    const std::string out = Xprop(id, "WM_CLASS");
+    size_t q1 = out.find("= \"");
+    if (q1 == std::string::npos) return {};
+    q1 += 3;
+    size_t e1 = out.find('"', q1);
+    size_t q2 = e1 == std::string::npos ? e1 : out.find("\", \"", e1);
+    if (q2 != e1 || q2 == std::string::npos) return {};
+    q2 += 4;
+    size_t e2 = out.find('"', q2);
+    if (e2 == std::string::npos) return {};
+    return {out.substr(q1, e1 - q1), out.substr(q2, e2 - q2)};
 }
 
 // A key's value in the program's desktop entry, "" when absent.
