@@ -30,17 +30,20 @@ protected:
     }
 
     // A shown top-level window, named in the log.
-    HWND Make(const std::string& name, RECTL r, HWND owner = 0) {
+    HWND Make(const std::string& name, RECTL r, HWND owner = 0) { return MakeOn(ui_, name, r, owner); }
+    // A window of another thread (the Seek dialog's, say).
+    HWND MakeOn(UiThread& thread, const std::string& name, RECTL r, HWND owner = 0) {
         HWND hwnd = 0;
-        ui_.Run([&] {
+        thread.Run([&] {
             hwnd = WinCreateWindow(HWND_DESKTOP, "PLAIN", name.c_str(), WS_VISIBLE, r.xLeft, r.yBottom,
                                    r.xRight - r.xLeft, r.yTop - r.yBottom, owner, HWND_TOP, 0, nullptr, nullptr);
         });
         log_.Name(hwnd, name);
         return hwnd;
     }
-    void Activate(HWND hwnd) {
-        ui_.Run([hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
+    void Activate(HWND hwnd) { ActivateOn(ui_, hwnd); }
+    void ActivateOn(UiThread& thread, HWND hwnd) {
+        thread.Run([hwnd] { WinSetActiveWindow(HWND_DESKTOP, hwnd); });
     }
     // The z-order of the shown top-level windows, top first, by name.
     std::vector<std::string> Stacking() {
@@ -238,12 +241,7 @@ TEST_F(Activation, AClickRightAfterTheDisplayMovesTheFocusToAWindowOnABusyThread
     // its own (as when a window manager ends), and the main window is
     // clicked at once: the click comes last, so the main window ends active.
     UiThread other;
-    HWND seek = 0;
-    other.Run([&] {
-        seek = WinCreateWindow(HWND_DESKTOP, "PLAIN", "seek", WS_VISIBLE, 500, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
-                               nullptr);
-    });
-    log_.Name(seek, "seek");
+    HWND seek = MakeOn(other, "seek", RECTL{500, 100, 700, 300});
     HWND main = Make("main", RECTL{100, 100, 300, 300});
     Activate(main);
     ASSERT_TRUE(Idle());
@@ -277,13 +275,8 @@ TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHear
     // Open dialog: the activation waits for the Seek dialog to hear that it
     // lost it, yet a key typed once the Open dialog is active is its own.
     UiThread other;
-    HWND seek = 0;
-    other.Run([&] {
-        seek = WinCreateWindow(HWND_DESKTOP, "PLAIN", "seek", WS_VISIBLE, 500, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
-                               nullptr);
-        WinSetActiveWindow(HWND_DESKTOP, seek);
-    });
-    log_.Name(seek, "seek");
+    HWND seek = MakeOn(other, "seek", RECTL{500, 100, 700, 300});
+    ActivateOn(other, seek);
     HWND open = Make("open", RECTL{100, 100, 300, 300});
     ASSERT_TRUE(Idle());
     ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), seek);
@@ -366,15 +359,10 @@ TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
     // thread never comes back for its messages, holds the key typed after
     // it only for a while: then the key goes where the keyboard is.
     UiThread other;
-    HWND b = 0;
-    other.Run([&] {
-        b = WinCreateWindow(HWND_DESKTOP, "PLAIN", "b", WS_VISIBLE, 400, 100, 200, 200, 0, HWND_TOP, 0, nullptr,
-                            nullptr);
-        WinSetActiveWindow(HWND_DESKTOP, b);
-    });
-    log_.Name(b, "b");
+    HWND b = MakeOn(other, "b", RECTL{400, 100, 600, 300});
+    ActivateOn(other, b);
     HWND a = Make("a", RECTL{100, 100, 200, 200});
-    other.Run([&] { WinSetActiveWindow(HWND_DESKTOP, b); });
+    ActivateOn(other, b);
     ASSERT_TRUE(Idle());
     log_.Clear();
     std::latch busy(1), release(1);
