@@ -481,8 +481,10 @@ NativeWindow* SdlBackend::FindSdl(Uint32 sdlId) {
 }
 
 NativeWindow* SdlBackend::DestroyedFromOutside(const SDL_Event& ev) {
+    unsigned long xid = desktop_->DestroyedWindow(ev);
+    if (!xid) return nullptr;
     for (auto& [id, window] : windows_)
-        if (!window->destroyed() && desktop_->IsDestroyed(ev, window->window())) return window.get();
+        if (!window->destroyed() && desktop_->XidOf(window->window()) == xid) return window.get();
     return nullptr;
 }
 

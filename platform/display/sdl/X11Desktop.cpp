@@ -90,14 +90,13 @@ X11Desktop::X11Desktop(SDL_Window* anyWindow) {
     XSetErrorHandler(RequestRefused);
 }
 
-bool X11Desktop::IsDestroyed(const SDL_Event& event, SDL_Window* window) const {
+unsigned long X11Desktop::DestroyedWindow(const SDL_Event& event) const {
     if (!display_ || event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
-        return false;
+        return 0;
     const XEvent& xe = event.syswm.msg->msg.x11.event;
-    SDL_SysWMinfo info;
     // Its own end (a parent's StructureNotify names the child as window too).
-    return xe.type == DestroyNotify && xe.xdestroywindow.event == xe.xdestroywindow.window &&
-           WindowInfo(window, info) && info.info.x11.window == xe.xdestroywindow.window;
+    if (xe.type != DestroyNotify || xe.xdestroywindow.event != xe.xdestroywindow.window) return 0;
+    return xe.xdestroywindow.window;
 }
 
 void X11Desktop::HideDestroyed(SDL_Window* window) const {

@@ -91,10 +91,11 @@ public:
     // word is all there is.
     bool IsMinimized(SDL_Window* window) const;
 
-    // Whether one of X's events tells of the window's end. The backend's
-    // own windows are gone from it before X says so, so such an end is
-    // another program's doing (xdotool windowclose, a desktop's destroy).
-    bool IsDestroyed(const SDL_Event& event, SDL_Window* window) const;
+    // The X id of the window whose end one of X's events tells of, or 0.
+    // The backend's own windows are gone from it before X says so, so the
+    // end of one it still has is another program's doing (xdotool
+    // windowclose, a desktop's destroy).
+    unsigned long DestroyedWindow(const SDL_Event& event) const;
     // Marks such a window hidden for SDL, without the wait for X's answer
     // that would never come; SDL must not be asked to show it again.
     void HideDestroyed(SDL_Window* window) const;
