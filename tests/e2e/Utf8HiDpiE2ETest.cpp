@@ -93,7 +93,7 @@ TEST_F(ViewerOnItsOwnServer, AtXftDpi192TheWindowIsTwiceAsLargeItsTextScaledAndI
     testsupport::PressKeys("alt+x");
     int x = 0, y = 0;
     testsupport::Screenshot shot;
-    ASSERT_TRUE(WaitForPattern(Scaled(RenderHexText(HexRow(0, bytes)), 2), &x, &y, 10000, &shot))
+    ASSERT_TRUE(WaitForPattern(Scaled(RenderHexText(HexRow(0, bytes)), 2), &x, &y, kWaitMs, &shot))
         << "the first text row is the 8 by 16 glyphs, each pixel 2 by 2";
     const std::string row = HexRow(0, bytes);
     const std::u32string asText(row.begin(), row.end());

@@ -57,7 +57,7 @@ public:
     bool Started() const { return window_ != 0; }
     // Closes the program through File / Close and Exit and returns its exit
     // code (-1 after the timeout, when it is killed).
-    int CloseByMenu(int timeoutMs = 10000);
+    int CloseByMenu(int timeoutMs = kWaitMs);
     // The exit code, or -1 after the timeout or when a signal ended it.
     int WaitForExit(int timeoutMs);
     bool Signal(int signalNumber) const;
@@ -113,7 +113,7 @@ std::string ShownName(const std::string& pattern);
 void SaveScreen(const std::string& what);
 
 // Waits until a window with a name matching pattern exists.
-bool WaitForWindow(const std::string& pattern, int timeoutMs = 10000);
+bool WaitForWindow(const std::string& pattern, int timeoutMs = kWaitMs);
 // Takes a screenshot after the screen has stopped changing.
 testsupport::Screenshot SettledScreenshot();
 // Waits until the screen is no longer `before`, then until it has settled
@@ -132,7 +132,7 @@ pid_t WindowPid(unsigned long window);
 ::testing::AssertionResult KeyboardGoesTo(const std::string& pattern, int timeoutMs = kWaitMs);
 // Takes screenshots until the pattern is in one (true, with its place and
 // the screenshot) or the time is over (false).
-bool WaitForPattern(const Pattern& pattern, int* x, int* yFromTop, int timeoutMs = 10000,
+bool WaitForPattern(const Pattern& pattern, int* x, int* yFromTop, int timeoutMs = kWaitMs,
                     testsupport::Screenshot* shot = nullptr);
 
 // Where a window is and how big, in X's pixels; false when xdotool cannot say.
