@@ -19,6 +19,7 @@ packages=(
   clang-format
   lintian
   man-db
+  ripgrep
 )
 
 missing=()
