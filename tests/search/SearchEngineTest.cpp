@@ -55,6 +55,19 @@ private:
     BYTE* block_ = nullptr;  // the reservation
 };
 
+// A split of the scan for one test; the default split again when the test
+// ends, however it ends, so that no later test runs with it.
+class ScanSplit {
+public:
+    ScanSplit() = default;
+    ~ScanSplit() { ChooseScanSplit(0, 0, 0); }
+    ScanSplit(const ScanSplit&) = delete;
+    ScanSplit& operator=(const ScanSplit&) = delete;
+    void Choose(size_t blockBytes, size_t parallelFrom, unsigned threads) {
+        ChooseScanSplit(blockBytes, parallelFrom, threads);
+    }
+};
+
 bool Find(const std::string& pattern, bool fold = false) {
     return FindNext(reinterpret_cast<const BYTE*>(pattern.data()), static_cast<LONG>(pattern.size()), fold) != 0;
 }
@@ -210,6 +223,7 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
     // edge; each result is held against the byte-by-byte scan and the
     // line count by definition.
     GuardedBuffer buffer;
+    ScanSplit chosen;
     struct Split {
         size_t block, parallelFrom;
         unsigned threads;
@@ -218,7 +232,7 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
     const std::string alphabets[] = {"ab\r\n", "aaaa\r", "xyz\n\r", "\r\n", "Needle\n"};
     std::mt19937 random(5);
     for (const Split& split : splits) {
-        ChooseScanSplit(split.block, split.parallelFrom, split.threads);
+        chosen.Choose(split.block, split.parallelFrom, split.threads);
         for (int round = 0; round < 60; ++round) {
             const std::string& alphabet = alphabets[round % 5];
             size_t size = random() % 4 == 0 ? random() % 50 : random() % 20000;
@@ -284,7 +298,6 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
             }
         }
     }
-    ChooseScanSplit(0, 0, 0);
 }
 
 TEST(FindNext, PutsTheLineOrRowOfTheHitOnTop) {
