@@ -300,6 +300,105 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
     }
 }
 
+TEST(FindNext, AHitAtEveryPositionAcrossBlockAndChunkEdgesGivesThePlainResult) {
+    // The hit takes every position of a short text in turn, the scan split
+    // into blocks of a few bytes and chunks on several threads, so that the
+    // hit begins on, straddles and ends at every block and chunk edge. The
+    // text around it is a run of CR, LF and their pairs whose phase moves
+    // with the hit, so that every edge the scan passes has, in some case,
+    // a CR LF, an LF CR or an unbroken CR LF chain astride it. A near miss
+    // lies before the hit and a second hit after it, often in a later
+    // chunk: only the first hit in offset order is the answer. Each kind
+    // of pattern as the Seek dialog makes it, from the start of the file
+    // and from mid-file, with the top line before the start or beyond it.
+    GuardedBuffer buffer;
+    struct Kind {
+        SearchKind kind;
+        const char* entry;  // what the entry field holds
+        std::string bytes;  // the hit as it is planted
+        std::string miss;   // a near miss
+    };
+    const Kind kinds[] = {
+        // Begins with an LF: where a CR is before it, the hit is the second
+        // byte of a pair, on the line that pair ends.
+        {SearchKind::Hex, "0a 4E 65 45 64", "\nNeEd", "\nNeEe"},
+        {SearchKind::AsciiCaseSensitive, "NeEdLe", "NeEdLe", "NeedLe"},
+        {SearchKind::AsciiNoCase, "needle", "nEEdLE", "nEEdLx"},
+    };
+    struct Split {
+        size_t block, parallelFrom;
+        unsigned threads;
+    };
+    const Split splits[] = {{16, 1, 3}, {5, 1, 8}, {64, 1, 1}, {16, 250, 4}};
+    ScanSplit chosen;
+    const std::string runs[] = {"\r\na", "\n\ra", "\r\n", "\r\r\n\n a"};
+    const size_t size = 320;
+    for (const Split& split : splits) {
+        chosen.Choose(split.block, split.parallelFrom, split.threads);
+        for (const Kind& kind : kinds) {
+            const size_t n = kind.bytes.size();
+            for (ULONG start : {0u, 131u}) {
+                for (size_t hit = start; hit + n <= size; ++hit) {
+                    const std::string& run = runs[hit % 4];
+                    std::string data(size, ' ');
+                    for (size_t i = 0; i < size; ++i) data[i] = run[(i + hit / 4) % run.size()];
+                    if (hit >= 7) data.replace(hit - 7, n, kind.miss);
+                    data.replace(hit, n, kind.bytes);
+                    const size_t second = hit + n + 1 + hit % 23 * 9;
+                    if (second + n <= size) data.replace(second, n, kind.bytes);
+                    const ViewMode mode = hit % 11 == 5 ? ViewMode::Hex : ViewMode::Text;
+                    buffer.Show(data, mode);
+
+                    const std::vector<plainbreaks::Break> breaks = plainbreaks::BreaksOf(data);
+                    auto lineOf = [&](size_t x) {
+                        ULONG line = 1;
+                        for (const plainbreaks::Break& br : breaks) line += br.end < x;
+                        return line;
+                    };
+                    if (mode == ViewMode::Text) {
+                        const size_t top = hit % 3 == 0 ? start : hit % 3 == 1 ? start / 2 : hit + 20;
+                        ViewState.topOffset = static_cast<ULONG>(plainbreaks::LineStart(breaks, top));
+                        ViewState.topLine = lineOf(ViewState.topOffset);
+                    }
+                    SearchState.startOffset = start;
+                    std::snprintf(SearchState.patternText, sizeof SearchState.patternText, "%s", kind.entry);
+                    SearchState.kind = kind.kind;
+                    if (kind.kind == SearchKind::Hex) {
+                        ASSERT_TRUE(ParseHexPattern());
+                    } else {
+                        SearchState.patternLength = static_cast<LONG>(std::strlen(kind.entry));
+                        std::memcpy(SearchState.patternBytes, kind.entry, std::strlen(kind.entry) + 1);
+                    }
+                    const std::string pattern(reinterpret_cast<const char*>(SearchState.patternBytes),
+                                              static_cast<size_t>(SearchState.patternLength));
+                    const long expected = ReferenceFind(data, start, pattern, kind.kind == SearchKind::AsciiNoCase);
+                    const std::string where = std::string(kind.entry) + " block " + std::to_string(split.block) +
+                                              " threads " + std::to_string(split.threads) + " from " +
+                                              std::to_string(start) + " hit " + std::to_string(hit);
+                    ASSERT_EQ(expected, static_cast<long>(hit)) << where;  // the case is what it says
+                    ASSERT_TRUE(FindNext(SearchState.patternBytes, SearchState.patternLength,
+                                         kind.kind == SearchKind::AsciiNoCase))
+                        << where;
+                    ASSERT_EQ(SearchState.startOffset, hit + 1) << where;
+                    char found[32];
+                    if (mode == ViewMode::Text) {
+                        const ULONG lineStart = static_cast<ULONG>(plainbreaks::LineStart(breaks, hit));
+                        ASSERT_EQ(ViewState.topLine, lineOf(hit)) << where;
+                        ASSERT_EQ(ViewState.topOffset, lineStart) << where;
+                        std::snprintf(found, sizeof found, "@%u:%u", static_cast<unsigned>(lineOf(hit)),
+                                      static_cast<unsigned>(hit - lineStart));
+                    } else {
+                        ASSERT_EQ(ViewState.topLine, hit / 16 + 1) << where;
+                        std::snprintf(found, sizeof found, "%#.4x %.4x", static_cast<unsigned>(hit >> 16),
+                                      static_cast<unsigned>(hit & 0xFFFF));
+                    }
+                    ASSERT_STREQ(FormatSearchResult(), found) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(FindNext, PutsTheLineOrRowOfTheHitOnTop) {
     GuardedBuffer buffer;
     std::string hexPattern = "\n";
