@@ -99,6 +99,9 @@ TEST_F(Loading, TheCountMadeWhileReadingIsThatOfThePlainCount) {
         std::string chain = chains[k % 5];
         bytes.replace(edge - 1 - k % 3, chain.size(), chain);
     }
+    // The readers' parts meet on 2 MiB boundaries, however many there are:
+    // a CR LF astride each, its CR the last byte one reader counts.
+    for (size_t edge = 2u << 20; edge < size; edge += 2u << 20) bytes.replace(edge - 1, 2, "\r\n");
     std::string path = Write("breaks.txt", bytes);
     ReserveFileBuffer();
     LoadDocument(path.c_str());
