@@ -89,19 +89,21 @@ pair() {
 cat "$file" "$crfile" >/dev/null  # into the page cache
 
 # The results first: the same count as wc -l, the same first hit as grep.
+# A run of ours that fails (a Find that finds nothing) is a mismatch too.
+ours() { local out; out=$("$@" 2>&1) || fail "$* failed: $out"; printf '%s\n' "$out"; }
 wc_lines=$(wc -l <"$file")
-ours_lines=$("$tool" load-count "$file" | field lines)
+ours_lines=$(ours "$tool" load-count "$file" | field lines)
 [ "$ours_lines" = "$wc_lines" ] || fail "lines: ours $ours_lines, wc -l $wc_lines"
-cr_lines=$("$tool" load-count "$crfile" | field lines)
+cr_lines=$(ours "$tool" load-count "$crfile" | field lines)
 [ "$cr_lines" = "$wc_lines" ] || fail "lines of the CR file: ours $cr_lines, wc -l of its LF twin $wc_lines"
-grep_at=$(grep -b -o -F "$pattern" "$file" | head -n 1 | cut -d: -f1)
-ours_at=$("$tool" find "$file" "$pattern" | field offset)
+grep_at=$(grep -m 1 -b -o -F "$pattern" "$file" | cut -d: -f1) || fail "grep -b -o found no $pattern"
+ours_at=$(ours "$tool" find "$file" "$pattern" | field offset)
 [ "$ours_at" = "$grep_at" ] || fail "hit: ours $ours_at, grep -b -o $grep_at"
-grep_line=$(grep -n -m 1 -F "$pattern" "$file" | cut -d: -f1)
-ours_line=$("$tool" find "$file" "$pattern" | field line)
+grep_line=$(grep -n -m 1 -F "$pattern" "$file" | cut -d: -f1) || fail "grep -n found no $pattern"
+ours_line=$(ours "$tool" find "$file" "$pattern" | field line)
 [ "$ours_line" = "$grep_line" ] || fail "line of the hit: ours $ours_line, grep -n $grep_line"
-grep_at=$(LC_ALL=C grep -b -o -i -F "$pattern" "$file" | head -n 1 | cut -d: -f1)
-ours_at=$("$tool" find "$file" "$pattern" nocase | field offset)
+grep_at=$(LC_ALL=C grep -m 1 -b -o -i -F "$pattern" "$file" | cut -d: -f1) || fail "grep -b -o -i found no $pattern"
+ours_at=$(ours "$tool" find "$file" "$pattern" nocase | field offset)
 [ "$ours_at" = "$grep_at" ] || fail "no-case hit: ours $ours_at, grep -b -o -i $grep_at"
 echo "checked: lines=$wc_lines (LF and CR files) hit=$ours_at line=$ours_line"
 
