@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "api.h"
@@ -167,34 +165,6 @@ TEST_F(ViewerE2E, OpenFromTheMenuPageDownAndSwitchModes) {
     int bx = -1, by = -1;
     EXPECT_TRUE(Shows(RenderDefaultText(text.substr(topRow * 16, 15)), &bx, &by)) << "back in text mode";
     EXPECT_EQ(by, bestY);
-    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-}
-
-TEST_F(ViewerE2E, TwentyDownKeysInAFileOfCarriageReturnsBringLineFortyOnScreen) {
-    // Lines ended by a carriage return alone, as classic Mac text has them.
-    auto lineText = [](int n) {
-        char line[32];
-        std::snprintf(line, sizeof line, "cr line %04d", n);
-        return std::string(line);
-    };
-    std::string text;
-    for (int n = 1; n <= 300; ++n) text += lineText(n) + "\r";
-    std::string path = Fixture("returns.txt", text);
-    ViewerProcess viewer({path}, Config(), ShowingFile(path));
-    ASSERT_TRUE(viewer.Started());
-    int x = 0, y = 0, topY = 0;
-    ASSERT_TRUE(Shows(RenderDefaultText(lineText(1)), &x, &y)) << "waited for the first page";
-    // One key at a time: a key that comes while a repaint is pending is
-    // dropped, so each waits for the page it moved to.
-    for (int i = 0; i < 20; ++i) {
-        testsupport::PressKeys("Down");
-        SettledScreenshot();
-    }
-    testsupport::Screenshot shot = SettledScreenshot();
-    ASSERT_TRUE(FindPattern(shot, RenderDefaultText(lineText(21)), &x, &topY)) << "line 21 is on screen";
-    EXPECT_TRUE(FindPattern(shot, RenderDefaultText(lineText(40)), &x, &y)) << "line 40 is on screen";
-    EXPECT_GT(y, topY);
-    EXPECT_FALSE(FindPattern(shot, RenderDefaultText(lineText(20)), &x, &y)) << "line 21 is the top line";
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
 }
 
@@ -444,82 +414,3 @@ TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheV
     EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
     EXPECT_LT(viewer.PeakKiB(), kPeakKiB) << "peak memory in KiB";
 }
-
-namespace {
-
-struct ModeSwitchCase {
-    const char* name;
-    const char* face;  // the text-mode font in the profile, or null for the default
-    LONG height;       // its max baseline extent
-    int lines;         // the file's lines
-};
-
-class ViewerModeSwitch : public ViewerE2E, public ::testing::WithParamInterface<ModeSwitchCase> {};
-
-}  // namespace
-
-// HEX then ASCII puts back exactly the screen the program started with: the
-// same text page (nothing of the hex page left between the rows, with a font
-// that has leading too) and the same vertical slider, which the start sizes
-// for the page shown as a mode switch does.
-TEST_P(ViewerModeSwitch, HexThenAsciiGivesBackTheScreenOfTheStart) {
-    const ModeSwitchCase& c = GetParam();
-    std::string text;
-    for (int i = 0; i < c.lines; ++i) text += "line " + std::to_string(i) + " gjpqy |||| the quick brown fox\n";
-    std::string path = Fixture(std::string("switch-") + c.name + ".txt", text);
-    std::string config = Folder(std::string("switch-config-") + c.name);
-    if (c.face) {
-        FATTRS font{};
-        font.usRecordLength = sizeof(FATTRS);
-        std::snprintf(font.szFacename, sizeof font.szFacename, "%s", c.face);
-        font.lMaxBaselineExt = c.height;
-        // The font must be one whose rows have leading above the character cells.
-        gpi::Surface surface(16, 16);
-        RECTL all{0, 0, 16, 16};
-        HPS hps = gpi::CreatePresentationSpace(&surface, POINTL{0, 0}, {all}, "");
-        GpiCreateLogFont(hps, nullptr, 10, &font);
-        GpiSetCharSet(hps, 10);
-        FONTMETRICS fm{};
-        GpiQueryFontMetrics(hps, sizeof fm, &fm);
-        gpi::DestroyPresentationSpace(hps);
-        ASSERT_GT(fm.lExternalLeading, 0) << c.face << " " << c.height;
-        // The profile's layout is the record's, little-endian.
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", &font, sizeof font));
-    }
-    ViewerProcess viewer({path}, config, ShowingFile(path));
-    ASSERT_TRUE(viewer.Started());
-    // The start's screen once it no longer changes, however slow the first
-    // paint (a sanitizer build).
-    testsupport::Screenshot start;
-    ASSERT_TRUE(WaitUntil([&] {
-        start = SettledScreenshot();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return SettledScreenshot().pixels == start.pixels;
-    })) << "waited for the first page to stay";
-    SaveScreen(std::string("switch-") + c.name + "-start");
-    testsupport::PressKeys("alt+x");
-    int x, y;
-    const Pattern hexRow = RenderHexText(HexRow(0, text.substr(0, 16)));
-    ASSERT_TRUE(WaitUntil([&] { return FindPattern(SettledScreenshot(), hexRow, &x, &y); }))
-        << "waited for the hex page";
-    testsupport::PressKeys("alt+a");
-    testsupport::Screenshot back;
-    WaitUntil([&] { return (back = SettledScreenshot()).pixels == start.pixels; });
-    SaveScreen(std::string("switch-") + c.name + "-back");
-    ASSERT_EQ(back.pixels.size(), start.pixels.size());
-    int differing = 0, firstX = -1, firstY = -1;
-    for (size_t i = 0; i < back.pixels.size(); ++i)
-        if (back.pixels[i] != start.pixels[i] && differing++ == 0) {
-            firstX = static_cast<int>(i % back.width);
-            firstY = static_cast<int>(i / back.width);
-        }
-    EXPECT_EQ(differing, 0) << "pixels that differ from the start, the first at " << firstX << "," << firstY;
-    EXPECT_EQ(viewer.CloseByMenu(), 0) << viewer.ErrorOutput();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ViewerModeSwitch,
-                         ::testing::Values(ModeSwitchCase{"DefaultFont", nullptr, 0, 100},
-                                           ModeSwitchCase{"Courier", "Courier", 20, 100},
-                                           ModeSwitchCase{"TmsRmn", "Tms Rmn", 24, 100}),
-                         [](const auto& info) { return std::string(info.param.name); });

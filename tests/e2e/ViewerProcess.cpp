@@ -41,7 +41,9 @@ void Sleep(int ms) {
 }
 
 Pattern Render(const std::string& text, const FATTRS* font) {
-    const LONG width = 8 * static_cast<LONG>(text.size()) + 64;
+    // Room for characters up to 32 pixels wide: a larger font than the
+    // default one is drawn whole.
+    const LONG width = 32 * static_cast<LONG>(text.size()) + 64;
     const LONG height = 32;
     gpi::Surface surface(width, height);
     HPS hps = gpi::CreatePresentationSpace(&surface, POINTL{0, 0}, {RECTL{0, 0, width, height}}, "");
@@ -233,6 +235,8 @@ Pattern RenderHexText(const std::string& text) {
 }
 
 Pattern RenderDefaultText(const std::string& text) { return Render(text, nullptr); }
+
+Pattern RenderText(const std::string& text, const FATTRS& font) { return Render(text, &font); }
 
 bool FindPattern(const testsupport::Screenshot& shot, const Pattern& p, int* px, int* py) {
     if (p.width == 0 || p.height == 0) return false;

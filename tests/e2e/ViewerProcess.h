@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api.h"
 #include "support/Xvfb.h"
 
 namespace e2e {
@@ -86,6 +87,9 @@ struct Pattern {
 // text mode's default font, black on white.
 Pattern RenderHexText(const std::string& text);
 Pattern RenderDefaultText(const std::string& text);
+// Text in a font as the viewer's text mode draws it (a row's line height,
+// external leading included), black on white.
+Pattern RenderText(const std::string& text, const FATTRS& font);
 
 // Characters in the 8 by 16 strike of Terminus as FreeType alone draws
 // them, not through the layer: black on white, one 8-pixel cell each, the
