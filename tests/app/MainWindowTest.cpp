@@ -20,11 +20,19 @@ using namespace testsupport;
 
 namespace {
 
-std::string Lines(int n) {
+// n lines "x", each ended as given.
+std::string Lines(int n, const std::string& end = "\n") {
     std::string s;
-    s.reserve(static_cast<size_t>(n) * 2);
-    for (int i = 0; i < n; ++i) s += "x\n";
+    s.reserve(static_cast<size_t>(n) * (1 + end.size()));
+    for (int i = 0; i < n; ++i) s += "x" + end;
     return s;
+}
+
+// How a case's lines end, for its name.
+std::string EndName(const std::string& end) {
+    std::string name;
+    for (char c : end) name += c == '\r' ? "CR" : "LF";
+    return name;
 }
 
 HWND Bar(const ProgramRun& run, ULONG id) { return WinWindowFromID(run.Frame(), id); }
@@ -59,17 +67,19 @@ void CountPaints(const ProgramRun& run) {
 }  // namespace
 
 struct MappingCase {
-    int lines;           // line feeds in the file
-    ULONG linesPerUnit;  // the scale of the vertical bar
-    ULONG unitCount;     // its range's end
+    int lines;               // lines in the file
+    ULONG linesPerUnit;      // the scale of the vertical bar
+    ULONG unitCount;         // its range's end
+    const char* end = "\n";  // how every line ends: each of LF, CR, CR LF and LF CR is one line end
 };
 
 class ScrollMappingOnTheBars : public ::testing::TestWithParam<MappingCase> {};
 
 TEST_P(ScrollMappingOnTheBars, TheVerticalBarCountsUnitsOfLines) {
     const MappingCase& c = GetParam();
-    std::string path = WriteFile("lines-" + std::to_string(c.lines) + ".txt", Lines(c.lines));
+    std::string path = WriteFile("lines-" + std::to_string(c.lines) + EndName(c.end) + ".txt", Lines(c.lines, c.end));
     ProgramRun run({path});
+    EXPECT_EQ(ViewState.lineCount, static_cast<ULONG>(c.lines));
     EXPECT_EQ(ScrollMapping.linesPerUnit, c.linesPerUnit);
     EXPECT_EQ(ScrollMapping.unitCount, c.unitCount);
     EXPECT_EQ(RangeEnd(Bar(run, FID_VERTSCROLL)), c.unitCount) << "the real bar's range";
@@ -80,7 +90,41 @@ TEST_P(ScrollMappingOnTheBars, TheVerticalBarCountsUnitsOfLines) {
 INSTANTIATE_TEST_SUITE_P(Cases, ScrollMappingOnTheBars,
                          ::testing::Values(MappingCase{100, 1, 100}, MappingCase{32767, 1, 32767},
                                            MappingCase{32768, 2, 16384}, MappingCase{100000, 4, 25000},
-                                           MappingCase{40000, 2, 20000}));
+                                           MappingCase{40000, 2, 20000}, MappingCase{100, 1, 100, "\r"},
+                                           MappingCase{40000, 2, 20000, "\r"}, MappingCase{40000, 2, 20000, "\r\n"},
+                                           MappingCase{40000, 2, 20000, "\n\r"}));
+
+// The cursor keys walk the lines as the text view draws them, whatever ends
+// them: twenty Down keys put line 21 at the top, at the start of its text,
+// with the slider at unit 20, and Up comes back one line.
+class KeysWalkTheLines : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KeysWalkTheLines, AsTheyAreDrawn) {
+    const std::string end = GetParam();
+    std::string text;
+    for (int n = 1; n <= 300; ++n) text += "line " + std::to_string(1000 + n) + end;
+    const ULONG lineBytes = static_cast<ULONG>(9 + end.size());
+    std::string path = WriteFile("walk-" + EndName(end) + ".txt", text);
+    ProgramRun run({path});
+    ASSERT_EQ(ViewState.lineCount, 300u);
+    for (int i = 0; i < 20; ++i) {
+        // Each key once the page it moved to is painted: a key that comes
+        // while a repaint is pending does nothing.
+        layer_testing::PressKey(VK_DOWN);
+        layer_testing::WaitIdle();
+    }
+    EXPECT_EQ(ViewState.topLine, 21u);
+    EXPECT_EQ(ViewState.topOffset, 20 * lineBytes) << "the top line starts with its text";
+    EXPECT_EQ(Position(Bar(run, FID_VERTSCROLL)), 20);
+    layer_testing::PressKey(VK_UP);
+    layer_testing::WaitIdle();
+    EXPECT_EQ(ViewState.topLine, 20u);
+    EXPECT_EQ(ViewState.topOffset, 19 * lineBytes);
+    EXPECT_EQ(run.Close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, KeysWalkTheLines, ::testing::Values("\n", "\r", "\r\n", "\n\r"),
+                         [](const auto& info) { return EndName(info.param); });
 
 TEST(MainWindow, TheSliderMovesByUnitsAndTheBarsFollowAfterThePaint) {
     std::string path = WriteFile("forty-thousand.txt", Lines(40000));
