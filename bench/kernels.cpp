@@ -1,10 +1,11 @@
-// The hot loops of the viewer under Google Benchmark: counting lines,
-// walking many lines at once, scanning for a pattern, and reading a file
-// into fresh pages.
+// The hot loops of the viewer under Google Benchmark: counting lines (in a
+// text of line feeds and in one of carriage returns), walking many lines at
+// once, scanning for a pattern, and reading a file into fresh pages.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -39,6 +40,22 @@ void CountWholeText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(CountWholeText);
+
+// The same text with every line ended by a carriage return alone: every
+// block holds a CR, so every block is counted again with bit masks.
+void CountWholeTextOfReturns(benchmark::State& state) {
+    static std::string returns = [] {
+        std::string t = Text();
+        std::replace(t.begin(), t.end(), '\n', '\r');
+        return t;
+    }();
+    FileBuffer.base = reinterpret_cast<BYTE*>(returns.data());
+    FileBuffer.dataSize = static_cast<ULONG>(returns.size());
+    ViewState.mode = ViewMode::Text;
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(0, FileBuffer.dataSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * returns.size()));
+}
+BENCHMARK(CountWholeTextOfReturns);
 
 // A slider dragged from the top to the bottom and back.
 void StepWholeText(benchmark::State& state) {
