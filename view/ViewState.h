@@ -1,7 +1,7 @@
 // Which part of the file the client shows and how the view moves by whole
-// lines: a line feed-terminated line in text mode, a row of 16 bytes in
-// hex mode. There is no index of line starts; every movement walks from
-// the top offset.
+// lines: in text mode a line as the text view draws it, ended by LF, CR,
+// CR LF or LF CR (view/LineScan.h); in hex mode a row of 16 bytes. There is
+// no index of line starts; every movement walks from the top offset.
 #pragma once
 
 #include <mutex>
