@@ -86,6 +86,7 @@ LONG WinDrawText(HPS hps, LONG count, PCSZ text, PRECTL rect, LONG foreColor, LO
     const size_t length = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
     Font* font = ps->CurrentFont();
     if (!font) return 0;
+    const Font::Reading reading(*font);
     const gpi::FontPixelMetrics& m = font->Metrics();
     if (flags & DT_TEXTATTRS) foreColor = ps->charColor, backColor = ps->charBackColor;
 

@@ -22,6 +22,10 @@ constexpr size_t kFaceBytes = 256 * 1024;
 // A glyph wider or taller than this (at most a few ems of the largest
 // size, whatever a face or its synthesis makes of it) is not drawn.
 constexpr unsigned kMaxGlyphPixels = 4 * kMaxFontPixels;
+// The glyph index the controls' one glyph is kept under (no face has it).
+constexpr unsigned kControlShape = ~0u;
+// What a character's entry in the glyph table takes besides its glyph.
+constexpr size_t kEntryBytes = 4 * sizeof(void*);
 
 LONG CeilPixels(double v) { return static_cast<LONG>(std::ceil(v - 1e-6)); }
 
@@ -210,11 +214,59 @@ void Font::ComputeMetrics(const FontSize& size) {
     if (m.strikeoutPosition == 0) m.strikeoutPosition = std::max<LONG>(1, m.xHeight / 2);
 }
 
+Font::Reading::Reading(Font& font) : font_(font) {
+    if (font_.readers_.fetch_add(1) != 0) return;
+    std::lock_guard<std::mutex> lock(font_.mutex_);
+    // Checked under the lock: a reading that started meanwhile takes its
+    // glyphs only after this, so none of them goes here.
+    if (font_.readers_.load() == 1 && font_.unpinnedBytes_ > kGlyphBytes) font_.TrimGlyphsLocked();
+}
+
+Font::Reading::~Reading() { font_.readers_.fetch_sub(1); }
+
+void Font::TrimGlyphsLocked() {
+    std::vector<std::pair<uint64_t, unsigned>> byAge;
+    for (const auto& [index, shape] : shapes_)
+        if (!shape->pinned) byAge.emplace_back(shape->lastUse, index);
+    std::sort(byAge.begin(), byAge.end());
+    size_t gone = 0;
+    for (size_t i = 0; i < byAge.size() && unpinnedBytes_ - gone > kGlyphBytes / 2; ++i) {
+        Shape& shape = *shapes_[byAge[i].second];
+        gone += shape.bytes;
+        shape.bytes = 0;  // marks it as going
+    }
+    // The characters of the glyphs that go, and when what the entries
+    // alone take is over the limit, every entry of a glyph not pinned.
+    const bool entriesToo = glyphs_.size() * kEntryBytes > kGlyphBytes / 2;
+    for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+        const Entry& entry = it->second;
+        if (!entry.pinned && (entry.shape->bytes == 0 || entriesToo)) {
+            gone += kEntryBytes;
+            it = glyphs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = shapes_.begin(); it != shapes_.end();)
+        it = !it->second->pinned && it->second->bytes == 0 ? shapes_.erase(it) : std::next(it);
+    unpinnedBytes_ -= std::min(unpinnedBytes_, gone);
+    bytes_.fetch_sub(std::min(bytes_.load(std::memory_order_relaxed), gone), std::memory_order_relaxed);
+}
+
 const Glyph& Font::LoadByteGlyph(uint8_t byte) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const Glyph& g = RenderLocked(Cp850ToUnicode(byte));
-    byteGlyphs_[byte].store(&g, std::memory_order_release);
-    return g;
+    const char32_t ch = Cp850ToUnicode(byte);
+    Shape& shape = ShapeLocked(ch);
+    if (Entry& entry = glyphs_[ch]; !entry.pinned) {
+        entry.pinned = true;
+        unpinnedBytes_ -= std::min(unpinnedBytes_, kEntryBytes);
+    }
+    if (!shape.pinned) {
+        shape.pinned = true;
+        unpinnedBytes_ -= std::min(unpinnedBytes_, shape.bytes);
+    }
+    byteGlyphs_[byte].store(&shape.glyph, std::memory_order_release);
+    return shape.glyph;
 }
 
 const Glyph& Font::CharGlyph(char32_t ch) {
@@ -230,13 +282,32 @@ const Glyph& Font::TextGlyph(char32_t ch) {
     return replacement.missing ? ByteGlyph('?') : replacement;
 }
 
-const Glyph& Font::RenderLocked(char32_t ch) {
-    auto found = glyphs_.find(ch);
-    if (found != glyphs_.end()) return *found->second;
-    auto glyph = std::make_unique<Glyph>();
+Font::Shape& Font::ShapeLocked(char32_t ch) {
+    ++useClock_;
+    if (auto found = glyphs_.find(ch); found != glyphs_.end()) {
+        found->second.shape->lastUse = useClock_;
+        return *found->second.shape;
+    }
     // Line breaks and other controls in window texts take no room.
     const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
-    const FT_UInt index = control ? 0 : FT_Get_Char_Index(face_, ch);
+    const unsigned index = control ? kControlShape : FT_Get_Char_Index(face_, ch);
+    std::unique_ptr<Shape>& kept = shapes_[index];
+    if (!kept) {
+        kept = RenderShapeLocked(index, control);
+        kept->bytes = sizeof(Shape) + kept->glyph.coverage.size();
+        unpinnedBytes_ += kept->bytes;
+        bytes_.fetch_add(kept->bytes, std::memory_order_relaxed);
+    }
+    glyphs_.emplace(ch, Entry{kept.get(), false});
+    unpinnedBytes_ += kEntryBytes;
+    bytes_.fetch_add(kEntryBytes, std::memory_order_relaxed);
+    kept->lastUse = useClock_;
+    return *kept;
+}
+
+std::unique_ptr<Font::Shape> Font::RenderShapeLocked(unsigned index, bool control) {
+    auto shape = std::make_unique<Shape>();
+    Glyph* glyph = &shape->glyph;
     glyph->missing = !control && index == 0;
     const FT_Int32 loadFlags = bitmapStrike_ ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_LIGHT;
     if (!control && FT_Load_Glyph(face_, index, loadFlags) == 0) {
@@ -275,10 +346,7 @@ const Glyph& Font::RenderLocked(char32_t ch) {
         glyph->opaqueOnly = opaque;
     }
     if (cellWidth_ > 0 && !control) glyph->advance = cellWidth_;
-    bytes_.fetch_add(sizeof(Glyph) + glyph->coverage.size() + 4 * sizeof(void*), std::memory_order_relaxed);
-    const Glyph& ref = *glyph;
-    glyphs_.emplace(ch, std::move(glyph));
-    return ref;
+    return shape;
 }
 
 void Font::FillFontMetrics(FONTMETRICS& fm) const {

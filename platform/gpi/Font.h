@@ -1,10 +1,16 @@
 // One font at one size: a FreeType face, its metrics in whole pixels and
 // the cache of its rendered glyphs.
 //
-// Threads: a Font may be used from any thread. Glyphs are rendered once,
-// under the font's own lock, and never change or move afterwards, so the
-// code page 850 glyphs of a page are read without any lock or FreeType
-// call once they have been drawn.
+// Glyphs are kept by the face's glyph index, so the characters a face
+// lacks share its one .notdef. The code page 850 glyphs stay for the
+// font's life; the others are kept while they fit kGlyphBytes, and the
+// least recently used go when a reading starts with the font over it.
+//
+// Threads: a Font may be used from any thread. Glyphs are rendered under
+// the font's own lock and never change or move while kept, so the code
+// page 850 glyphs of a page are read without any lock or FreeType call
+// once they have been drawn. A glyph reference is good until the reading
+// it was taken in ends: whoever asks for glyphs holds a Reading.
 #pragma once
 
 #include <array>
@@ -41,6 +47,8 @@ struct Glyph {
 // screen can show. Larger requests, from wherever they come, are opened at
 // this size.
 constexpr LONG kMaxFontPixels = 512;
+// What a font keeps of glyphs beyond its code page 850 ones, in bytes.
+constexpr size_t kGlyphBytes = size_t{16} << 20;
 
 // How big a font is asked to be.
 struct FontSize {
@@ -79,6 +87,20 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // Held while glyph references of the font are in use (a draw, a
+    // measure). Glyphs go only when a reading starts and no other is under
+    // way, so no reference handed out in one is ever left dangling.
+    class Reading {
+    public:
+        explicit Reading(Font& font);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        Font& font_;  // the font read
+    };
+
     const FontPixelMetrics& Metrics() const { return metrics_; }
     const std::string& Family() const { return family_; }
     // Family and style, e.g. "DejaVu Sans Bold".
@@ -110,29 +132,53 @@ public:
 
 private:
     Font() = default;
+    // A glyph as the font keeps it: the rendered glyph, when it was last
+    // asked for and whether it stays for the font's life.
+    struct Shape {
+        Glyph glyph;
+        uint64_t lastUse = 0;  // useClock_ then
+        bool pinned = false;   // a code page 850 glyph (byteGlyphs_ points at it)
+        size_t bytes = 0;      // what it takes, counted in bytes_
+    };
     const Glyph& LoadByteGlyph(uint8_t byte);
-    // Renders ch; the caller holds mutex_. A glyph FreeType cannot load or
-    // render has no coverage: it draws nothing.
-    const Glyph& RenderLocked(char32_t ch);
+    // The glyph of ch, rendered when the font does not keep it yet; the
+    // caller holds mutex_.
+    const Glyph& RenderLocked(char32_t ch) { return ShapeLocked(ch).glyph; }
+    Shape& ShapeLocked(char32_t ch);
+    // Renders the glyph of a glyph index (or of the controls). A glyph
+    // FreeType cannot load or render has no coverage: it draws nothing.
+    std::unique_ptr<Shape> RenderShapeLocked(unsigned index, bool control);
+    // Lets go of the least recently used glyphs that are not pinned until
+    // what they take is half of kGlyphBytes; the caller holds mutex_ and
+    // the only reading.
+    void TrimGlyphsLocked();
     void ComputeMetrics(const FontSize& size);
 
     FT_Face face_ = nullptr;                                       // the FreeType face, set to the chosen size
     std::mutex* libraryLock_ = nullptr;                            // the library's lock, for closing the face
-    std::mutex mutex_;                                             // guards face_ and glyphs_
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // every glyph rendered so far
-    std::array<std::atomic<const Glyph*>, 256> byteGlyphs_{};      // code page 850 glyphs, once rendered
-    FontPixelMetrics metrics_;                                     // whole-pixel metrics at this size
-    std::string family_;                                           // family name from the face
-    std::string faceName_;                                         // family plus style
-    bool bitmapStrike_ = false;                                    // drawn from an embedded bitmap strike
-    bool fixedPitch_ = false;                                      // every glyph has the same advance
-    bool bold_ = false;                                            // bold, real or synthesised
-    bool italic_ = false;                                          // italic or oblique, real or synthesised
-    bool synthBold_ = false;                                       // embolden every glyph
-    bool synthItalic_ = false;                                     // slant every glyph
-    LONG cellWidth_ = 0;                                           // advance of every glyph of a fixed-pitch strike
-    LONG matchNumber_ = 0;                                         // this font's number in the process
-    double emPixels_ = 0;                                          // the em size actually set
+    std::mutex mutex_;                                             // guards face_, shapes_, glyphs_ and the counts
+    std::unordered_map<unsigned, std::unique_ptr<Shape>> shapes_;  // kept glyphs by glyph index (controls: ~0u)
+    struct Entry {
+        Shape* shape = nullptr;  // the character's glyph
+        bool pinned = false;     // a code page 850 character
+    };
+    std::unordered_map<char32_t, Entry> glyphs_;               // kept characters and their glyphs
+    uint64_t useClock_ = 0;                                    // counts glyph requests, for least recent use
+    size_t unpinnedBytes_ = 0;                                 // what the shapes and entries not pinned take
+    std::atomic<int> readers_{0};                              // Readings under way
+    std::array<std::atomic<const Glyph*>, 256> byteGlyphs_{};  // code page 850 glyphs, once rendered
+    FontPixelMetrics metrics_;                                 // whole-pixel metrics at this size
+    std::string family_;                                       // family name from the face
+    std::string faceName_;                                     // family plus style
+    bool bitmapStrike_ = false;                                // drawn from an embedded bitmap strike
+    bool fixedPitch_ = false;                                  // every glyph has the same advance
+    bool bold_ = false;                                        // bold, real or synthesised
+    bool italic_ = false;                                      // italic or oblique, real or synthesised
+    bool synthBold_ = false;                                   // embolden every glyph
+    bool synthItalic_ = false;                                 // slant every glyph
+    LONG cellWidth_ = 0;                                       // advance of every glyph of a fixed-pitch strike
+    LONG matchNumber_ = 0;                                     // this font's number in the process
+    double emPixels_ = 0;                                      // the em size actually set
     struct Os2Fields {
         int weightClass = 400, widthClass = 5, familyClass = 0;
         int subXSize = 0, subYSize = 0, subXOffset = 0, subYOffset = 0;

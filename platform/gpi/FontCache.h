@@ -18,7 +18,9 @@
 // it holds more than kCacheBytes, the fonts used least recently that nobody
 // holds any more are closed, their glyphs with them. A font is handed out
 // shared: whoever holds it (a presentation space's logical font) keeps it
-// open, so a Font* is valid while its holder keeps it.
+// open, so a Font* is valid while its holder keeps it. A font held for
+// long keeps its own glyphs within kGlyphBytes beyond its code page 850
+// ones (gpi/Font.h).
 //
 // Threads: any thread may ask; the caches are guarded by one lock, which is
 // not held while glyphs are drawn.

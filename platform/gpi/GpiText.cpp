@@ -138,6 +138,7 @@ LONG GpiQueryTextWidth(HPS hps, LONG count, PCSZ text) {
     if (!ps || count < 0 || (count > 0 && !text)) return 0;
     Font* font = ps->CurrentFont();
     if (!font) return 0;
+    const Font::Reading reading(*font);
     LONG width = 0;
     if (Utf8Font(*ps)) {
         std::vector<gpi::RunChar>& chars = RunChars(std::string_view(text, static_cast<size_t>(count)));
@@ -172,6 +173,7 @@ LONG GpiCharString(HPS hps, LONG count, PCSZ bytes) {
     if (count == 0) return GPI_OK;
     Font* font = ps->CurrentFont();
     if (!font) return GPI_ERROR;
+    const Font::Reading reading(*font);
     const std::string_view text(bytes, static_cast<size_t>(count));
     const uint32_t fg = gpi::ForegroundRgb(ps->charColor);
     const uint32_t bg = gpi::BackgroundRgb(ps->charBackColor);
@@ -271,6 +273,7 @@ FontInfo QueryFontInfo(const std::string& fontNameSize) {
 LONG TextWidth(const std::string& fontNameSize, const std::string& text, bool utf8) {
     const std::shared_ptr<Font> font = FontCache::Instance().Find(FontCache::ParseNameSize(fontNameSize)).font;
     if (!font) return 0;
+    const Font::Reading reading(*font);
     LONG width = 0;
     for (char32_t c : DecodeText(text, utf8)) width += font->CharGlyph(c).advance;
     return width;
@@ -281,6 +284,7 @@ LONG DrawTextUtf8(HPS hps, LONG x, LONG y, const std::string& text, LONG color) 
     if (!ps) return 0;
     Font* font = ps->CurrentFont();
     if (!font) return 0;
+    const Font::Reading reading(*font);
     const std::vector<char32_t> chars = DecodeText(text, true);
     return DrawChars(
         *ps, *font, x, y, chars, [font](char32_t c) -> const Glyph& { return font->CharGlyph(c); },

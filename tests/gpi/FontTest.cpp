@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Canvas.h"
+#include "display/Utf8.h"
 #include "gpi/FontCache.h"
+#include "gpi/TextCodePage.h"
 
 namespace {
 
@@ -198,6 +200,45 @@ TEST(FontCacheBound, FontsNobodyHoldsGoWhenTheCacheIsFull) {
     POINTL at{0, 10};
     GpiCharStringAt(held.hps, &at, 5, "Hello");
     EXPECT_GT(held.Count(0, 0, 400, 64, 0x000000), 20) << "the held font still draws";
+}
+
+TEST(FontCacheBound, AFontInUseKeepsItsGlyphsWithinItsBudget) {
+    // A UTF-8 text of thousands of different characters drawn at the
+    // largest size, as a long look through such a file draws it: most of
+    // them are not in the face, and each such glyph is a large box.
+    FATTRS attrs = Attrs("DejaVu Sans", gpi::kMaxFontPixels);
+    attrs.usCodePage = gpi::kCodePageUtf8;
+    Canvas c(2 * gpi::kMaxFontPixels, gpi::kMaxFontPixels + 64);
+    ASSERT_NE(c.UseFont(attrs), GPI_ERROR);
+    gpi::FontRequest request;
+    request.face = "DejaVu Sans";
+    request.size.lineHeight = gpi::kMaxFontPixels;
+    const std::shared_ptr<gpi::Font> font = gpi::FontCache::Instance().Find(request).font;
+    ASSERT_TRUE(font);
+    auto draw = [&](char32_t first, char32_t last) {
+        for (char32_t ch = first; ch <= last; ++ch) {
+            std::string bytes;
+            display::AppendUtf8(bytes, ch);
+            POINTL at{0, 64};
+            GpiCharStringAt(c.hps, &at, static_cast<LONG>(bytes.size()), bytes.data());
+        }
+    };
+    size_t most = 0;
+    for (char32_t from = 0x400; from < 0x4400; from += 0x200) {
+        draw(from, from + 0x1FF);
+        most = std::max(most, font->Bytes());
+    }
+    // The code page 850 glyphs, drawn in the largest size, and what the
+    // font keeps beyond them, with one drawing's glyphs on top.
+    EXPECT_LT(most, size_t{64} << 20) << "bytes the font took at most";
+    // What went is drawn again as it was.
+    RECTL all{0, 0, 2 * gpi::kMaxFontPixels, gpi::kMaxFontPixels + 64};
+    for (const char* text : {"\xD0\x96", "\xE4\xB8\xAD", "A"}) {
+        WinFillRect(c.hps, &all, CLR_WHITE);
+        POINTL at{0, 64};
+        GpiCharStringAt(c.hps, &at, static_cast<LONG>(std::strlen(text)), text);
+        EXPECT_GT(c.Count(0, 0, 2 * gpi::kMaxFontPixels, gpi::kMaxFontPixels + 64, kBlack), 1000) << text;
+    }
 }
 
 TEST(LogicalFont, ProportionalAdvancesComeFromTheFace) {
