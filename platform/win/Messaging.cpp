@@ -443,7 +443,10 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL WinQueryMsgPos(HAB, POINTL* point) {
-    if (!point) return FALSE;
+    if (!point) {
+        SetLastErrorCode(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
     *point = lastMessagePos;
     return TRUE;
 }

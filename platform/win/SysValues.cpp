@@ -1,5 +1,6 @@
 // System values: the screen's size and the sizes of the layer's parts.
 #include "win/Win.h"
+#include "win/WindowObjects.h"
 
 LONG WinQuerySysValue(HWND, LONG index) {
     switch (index) {
@@ -24,6 +25,6 @@ LONG WinQuerySysValue(HWND, LONG index) {
     case SV_CXDBLCLK:
     case SV_CYDBLCLK: return 4;
     case SV_CURSORRATE: return 530;
-    default: return 0;
+    default: win::SetLastErrorCode(PMERR_INVALID_PARAMETER); return 0;
     }
 }
