@@ -108,9 +108,8 @@ void ObserveMessages(void (*observer)(const ObservedMessage& message));
 
 // Resets the layer's shared input state between tests in one process: no
 // focus, no active window, no capture, physical input enabled, no window
-// manager. Windows,
-// queues and resources are left as they are (they belong to threads that
-// may still run): each test destroys what it made.
+// manager. Windows, queues and resources are left as they are (they belong
+// to threads that may still run): each test destroys what it made.
 void ResetLayer();
 
 }  // namespace layer_testing
