@@ -129,7 +129,13 @@ void CheckLayout(const Panel& panel, FuzzedDataProvider& in) {
     for (const LayoutLine& line : layout.Lines()) {
         CHECK(line.top >= m.top && line.top > lastTop, "line tops %ld after %ld", static_cast<long>(line.top),
               static_cast<long>(lastTop));
-        CHECK(lastTop < 0 || (line.top - lastTop) % 1 == 0, "line top");
+        // One line height on within a paragraph; a quarter more between
+        // the items of a list, half a line more between paragraphs.
+        const LONG step = line.top - lastTop;
+        CHECK(lastTop < 0 || step == m.lineHeight || step == m.lineHeight + m.lineHeight / 4 ||
+                  step == m.lineHeight + m.lineHeight / 2,
+              "line %ld below the one before, line height %ld", static_cast<long>(step),
+              static_cast<long>(m.lineHeight));
         lastTop = line.top;
         CHECK(!line.runs.empty(), "an empty line");
         std::string text;
