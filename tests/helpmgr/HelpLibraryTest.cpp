@@ -111,3 +111,35 @@ TEST(HelpLibrary, LoadTellsAMissingFileFromAFaultyOne) {
     EXPECT_FALSE(lib.Load("/nonexistent/help.hlp", &error, &unreadable));
     EXPECT_TRUE(unreadable);
 }
+
+// Libraries whose reading a fuzz target once got wrong, each as the
+// library's paragraphs of panel 1 (links as {panel:text}).
+struct Edge {
+    const char* name;
+    const char* source;
+    std::vector<std::string> paragraphs;
+};
+
+class HelpLibraryEdge : public ::testing::TestWithParam<Edge> {};
+
+TEST_P(HelpLibraryEdge, ReadsAsItsRulesSay) {
+    HelpLibrary lib;
+    std::string error;
+    ASSERT_TRUE(lib.Parse(GetParam().source, &error)) << error;
+    const Panel* panel = lib.FindPanel(1);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> paragraphs;
+    for (const auto& p : panel->paragraphs) paragraphs.push_back(Flat(p));
+    EXPECT_EQ(paragraphs, GetParam().paragraphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpLibraryEdge,
+                         ::testing::Values(
+                             // A "-" alone on a line starts no list item; the next line continues it.
+                             Edge{"LoneDashContinued", ".panel 1 P\n\t-\t\ncontinued [[1]]\n", {"- continued {1:P}"}},
+                             Edge{"TwoLoneDashesContinued", ".panel 1 P\n\t-\n\t-\t\ncontinued\n", {"- - continued"}},
+                             // A title may hold what would be a link's end; [[id]] shows it as it is.
+                             Edge{"TitleHoldingALinksEnd",
+                                  ".panel 1 First\n- item [[2]] a\n.panel 2 Stem ]] b\n",
+                                  {"* item {2:Stem ]] b} a"}}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -83,3 +83,18 @@ TEST(PanelLayout, AWordWiderThanTheLineStandsAlone) {
     l.Build(p, Metrics(100));
     EXPECT_EQ(LineTexts(l), (std::vector<std::string>{"a|", "abcdefghijklmnop|", "b|"}));
 }
+
+TEST(PanelLayout, TheBlankAfterALinkBelongsToNeitherTheLinkNorTheTextAfterIt) {
+    // An input of the help fuzz target: the link's underline ends with its
+    // last character, and the text after it starts one blank later.
+    Panel p = Make({Paragraph{false, {{"see ", -1}, {"this", 4}, {" then", -1}}}});
+    PanelLayout l;
+    l.Build(p, Metrics(400));
+    EXPECT_EQ(LineTexts(l), (std::vector<std::string>{"see |[this]|then|"}));
+    ASSERT_EQ(l.Links().size(), 1u);
+    ASSERT_EQ(l.Links()[0].boxes.size(), 1u);
+    EXPECT_EQ(l.Links()[0].boxes[0].xRight, 10 + 80);
+    EXPECT_EQ(l.Lines()[0].runs[2].x, 10 + 90);
+    EXPECT_EQ(l.LinkAt(85, 10), 0);
+    EXPECT_EQ(l.LinkAt(95, 10), -1) << "the blank after the link";
+}

@@ -190,6 +190,12 @@ TEST_F(ProfileTest, DamagedFilesAreReadAsFarAsTheyAreSound) {
 TEST_F(ProfileTest, ReplacingADamagedFileKeepsTheOldOneBeside) {
     const std::string damaged = "[app]\nok = 2a\n# a person's note\ngarbage\n";
     PutFile(damaged);
+    // A write of what the file holds already changes nothing: the file
+    // stays as it is, damage and all, and no backup is made (an input of
+    // the profile fuzz target).
+    ASSERT_TRUE(Write("app", "ok", {0x2a}));
+    EXPECT_EQ(FileText(), damaged);
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/profile.ini.bak"));
     ASSERT_TRUE(Write("app", "new", {1}));
     EXPECT_EQ(FileText("profile.ini.bak"), damaged);
     EXPECT_EQ(Query("app", "ok"), Bytes{0x2a});
