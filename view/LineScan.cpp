@@ -1,14 +1,19 @@
 // Why not std::count: g++ at -O2 does not vectorise it, and counting the
 // lines of a large file is the cost of every load and mode switch.
 //
-// The break count works in blocks of 4 KiB. Each block is first counted as
-// line feeds alone, with byte counters (a vector of bytes compared with
-// 0x0A, the all-ones result subtracted from the counters, summed once per
-// block), while the same loads are compared with 0x0D too. A block with no
+// The break count works in blocks of 4 KiB (the AVX2 kernel first in spans
+// of 32640 bytes, as many as its byte counters can count, and in blocks
+// only inside a span that holds a CR; after a span with a CR the next goes
+// straight to masks, until a span of masks finds no CR). Each block or span is first counted
+// as line feeds alone, with byte counters (a vector of bytes compared with
+// 0x0A, the all-ones result subtracted from the counters, summed at its
+// end), while the same loads are compared with 0x0D too. One with no
 // carriage return (all of nearly every file) is done then: its count is
-// its line feeds, less one when it begins with the LF of a CR LF opened in
-// the block before. Only a block that holds a CR is counted again, 64
-// bytes at a time as bit masks:
+// its line feeds, less one when it begins with the LF of a CR LF opened
+// before it. Summing once a span rather than once a block keeps a file
+// without CR counting as fast as line feeds alone once it is larger than
+// the caches. Only bytes near a CR are counted again, 64 at a time as bit
+// masks:
 //
 //   e   bit i set when byte i is a break and byte i - 1 is the other break:
 //       byte i may end a pair;
@@ -37,6 +42,7 @@ namespace {
 constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kCr = 0x0D;
 constexpr size_t kBlock = 4096;                        // bytes per block of the break count
+constexpr size_t kSpan = 255 * 128;                    // the most bytes the AVX2 byte counters can count at once
 constexpr uint64_t kEvenBits = 0x5555555555555555ull;  // bits 0, 2, 4, ...
 
 // One byte of the plain count; returns 1 when a break begins at it.
@@ -97,12 +103,15 @@ uint64_t CountFeedsScalar(const uint8_t* data, size_t size) {
 
 #if defined(__x86_64__)
 
+// The breaks of [data, data + size), a multiple of 64 bytes, as bit masks;
+// *returns tells whether a CR was among the bytes.
 __attribute__((target("avx2,popcnt"))) inline uint64_t MaskedWordsAvx2(const uint8_t* data, size_t size,
-                                                                       BreakCarry& carry) {
+                                                                       BreakCarry& carry, bool* returns) {
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLf));
     const __m256i carriageReturn = _mm256_set1_epi8(static_cast<char>(kCr));
     WordCarry w = FromCarry(carry);
     uint64_t total = 0;
+    uint64_t anyReturn = 0;
     for (size_t at = 0; at < size; at += 64) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
@@ -113,48 +122,78 @@ __attribute__((target("avx2,popcnt"))) inline uint64_t MaskedWordsAvx2(const uin
                                 << 32;
         const uint64_t ends = PairEnds(cr, lf, w);
         total += static_cast<uint64_t>(__builtin_popcountll(cr | lf) - __builtin_popcountll(ends));
+        anyReturn |= cr;
     }
     carry = ToCarry(w);
+    *returns = anyReturn != 0;
     return total;
 }
 
-__attribute__((target("avx2,popcnt"))) uint64_t BreaksAvx2(const uint8_t* data, size_t size, BreakCarry& carry) {
+// The line feeds of [data, data + size), a multiple of 128 bytes and at
+// most kSpan, into *feeds, or false when a CR is among the bytes.
+__attribute__((target("avx2"))) inline bool FeedsWithoutReturnsAvx2(const uint8_t* data, size_t size, uint64_t* feeds) {
     const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLf));
     const __m256i carriageReturn = _mm256_set1_epi8(static_cast<char>(kCr));
     const __m256i zero = _mm256_setzero_si256();
+    __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero, returns = zero;
+    for (size_t at = 0; at < size; at += 128) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(data + at);
+        const __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
+        const __m256i v2 = _mm256_loadu_si256(p + 2), v3 = _mm256_loadu_si256(p + 3);
+        c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(v0, lineFeed));
+        c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(v1, lineFeed));
+        c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(v2, lineFeed));
+        c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(v3, lineFeed));
+        returns = _mm256_or_si256(
+            returns,
+            _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(v0, carriageReturn), _mm256_cmpeq_epi8(v1, carriageReturn)),
+                _mm256_or_si256(_mm256_cmpeq_epi8(v2, carriageReturn), _mm256_cmpeq_epi8(v3, carriageReturn))));
+    }
+    if (!_mm256_testz_si256(returns, returns)) return false;
+    const __m256i sums = _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
+                                          _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
+    *feeds =
+        static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
+        static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) + static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
+    return true;
+}
+
+// The count of bytes without a CR: their line feeds, less the LF that
+// closes a CR LF opened before them; only a last LF stays open.
+inline uint64_t FeedsAsBreaks(const uint8_t* data, size_t size, uint64_t feeds, BreakCarry& carry) {
+    const uint64_t closing = carry.open == kCr && data[0] == kLf ? 1 : 0;
+    carry.open = data[size - 1] == kLf ? kLf : 0;
+    return feeds - closing;
+}
+
+__attribute__((target("avx2,popcnt"))) uint64_t BreaksAvx2(const uint8_t* data, size_t size, BreakCarry& carry) {
     uint64_t total = 0;
+    bool returnsBefore = false;  // the span before held a CR
     while (size >= 128) {
-        const size_t block = std::min<size_t>(size & ~size_t{127}, kBlock);
-        __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero, returns = zero;
-        for (size_t at = 0; at < block; at += 128) {
-            const __m256i* p = reinterpret_cast<const __m256i*>(data + at);
-            const __m256i v0 = _mm256_loadu_si256(p), v1 = _mm256_loadu_si256(p + 1);
-            const __m256i v2 = _mm256_loadu_si256(p + 2), v3 = _mm256_loadu_si256(p + 3);
-            c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(v0, lineFeed));
-            c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(v1, lineFeed));
-            c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(v2, lineFeed));
-            c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(v3, lineFeed));
-            returns = _mm256_or_si256(
-                returns,
-                _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpeq_epi8(v0, carriageReturn), _mm256_cmpeq_epi8(v1, carriageReturn)),
-                    _mm256_or_si256(_mm256_cmpeq_epi8(v2, carriageReturn), _mm256_cmpeq_epi8(v3, carriageReturn))));
-        }
-        if (_mm256_testz_si256(returns, returns)) {
-            const __m256i sums =
-                _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
-                                 _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
-            const uint64_t feeds = static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) +
-                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
-                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) +
-                                   static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
-            total += feeds - (carry.open == kCr && data[0] == kLf ? 1 : 0);
-            carry.open = data[block - 1] == kLf ? kLf : 0;
+        const size_t span = std::min<size_t>(size & ~size_t{127}, kSpan);
+        uint64_t feeds = 0;
+        bool returns = false;
+        if (returnsBefore) {
+            // CRs everywhere so far (CR or CR LF line ends): straight to masks.
+            total += MaskedWordsAvx2(data, span, carry, &returns);
+            returnsBefore = returns;
+        } else if (FeedsWithoutReturnsAvx2(data, span, &feeds)) {
+            total += FeedsAsBreaks(data, span, feeds, carry);
         } else {
-            total += MaskedWordsAvx2(data, block, carry);
+            // A CR here and there: masks only for the blocks that hold one.
+            for (size_t at = 0; at < span; at += kBlock) {
+                const size_t block = std::min(kBlock, span - at);
+                if (FeedsWithoutReturnsAvx2(data + at, block, &feeds)) {
+                    total += FeedsAsBreaks(data + at, block, feeds, carry);
+                } else {
+                    total += MaskedWordsAvx2(data + at, block, carry, &returns);
+                }
+            }
+            returnsBefore = true;
         }
-        data += block;
-        size -= block;
+        data += span;
+        size -= span;
     }
     return total + BreaksPlain(data, size, carry);
 }

@@ -1,6 +1,6 @@
 // The break count's kernels against the plain definition: every kernel,
-// breaks and pairs at every word (64 bytes) and block (4 KiB) edge, pieces
-// counted apart and joined.
+// breaks and pairs at every word (64 bytes), block (4 KiB) and span edge,
+// pieces counted apart and joined.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -40,8 +40,31 @@ std::vector<std::string> EdgeBuffers() {
     return buffers;
 }
 
+// Texts of several 32640-byte spans (what the AVX2 kernel counts at once)
+// with line feeds, and CRs in some spans only: none; a CR LF astride every
+// span edge, or astride one alone; CR LF lines in the second and third
+// spans alone; an LF CR astride the edges of the odd spans and a lone CR
+// inside the even ones.
+std::vector<std::string> SpanBuffers() {
+    const size_t span = 255 * 128;
+    std::string text(5 * span + 1000, 'x');
+    for (size_t i = 70; i < text.size(); i += 61 + i % 23) text[i] = '\n';
+    std::vector<std::string> buffers(5, text);
+    for (size_t edge = span; edge < text.size(); edge += span) buffers[1].replace(edge - 1, 2, "\r\n");
+    buffers[4].replace(3 * span - 1, 2, "\r\n");
+    for (size_t i = span; i < 3 * span; i += 40) buffers[2].replace(i, 2, "\r\n");
+    for (size_t k = 1; k * span < text.size(); ++k) {
+        if (k % 2 == 1)
+            buffers[3].replace(k * span - 1, 2, "\n\r");
+        else
+            buffers[3][k * span + 5000 + k] = '\r';
+    }
+    return buffers;
+}
+
 TEST(LineBreakCount, EveryKernelCountsAsThePlainDefinitionAtEveryEdge) {
     std::vector<std::string> buffers = EdgeBuffers();
+    for (std::string& b : SpanBuffers()) buffers.push_back(std::move(b));
     std::mt19937 random(11);
     for (int i = 0; i < 40; ++i) {
         std::string b(random() % 9000, 'a');
