@@ -219,6 +219,7 @@ public:
     void DropHeldLocked() {
         held_.clear();
         behind_ = stuck_ = 0;
+        lastButton_ = 0;  // a click of the next test is no double click
     }
 
     POINTL pointer_{0, 0};

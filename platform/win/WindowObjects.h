@@ -211,7 +211,8 @@ void InputQueueGoneLocked(HMQ queue);
 bool InputServedLocked(MessageQueue* q);
 // Input is routed and not yet handled, or held behind such input.
 bool InputHeldLocked();
-// Tests: forget the input held back.
+// Tests: forget the input held back and the last click (the next one is
+// no double click).
 void DropHeldInputLocked();
 // The milliseconds of the monotonic clock: every message's time stamp.
 ULONG NowMs();

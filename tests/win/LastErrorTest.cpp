@@ -3,6 +3,7 @@
 // posting does with pointers, and what a reset between tests keeps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -195,6 +196,35 @@ TEST(LastError, AResetBetweenTestsDropsTheInputStateAndKeepsWindows) {
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), 0u);
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), 0u);
     EXPECT_TRUE(WinIsWindow(0, w)) << "the window stays until its thread destroys it";
+    ui.Run([&] { WinDestroyWindow(w); });
+}
+
+std::atomic<int> presses{0}, doubleClicks{0};
+MRESULT CountsClicks(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_BUTTON1DOWN) ++presses;
+    if (msg == WM_BUTTON1DBLCLK) ++doubleClicks;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST(LastError, AResetBetweenTestsForgetsTheLastClick) {
+    // A test that clicks where the one before it clicked last, within the
+    // double-click time, gets a press, not a double click.
+    layer_testing::UseHeadlessDisplay();
+    testsupport::UiThread ui;
+    HWND w = 0;
+    ui.Run([&] {
+        WinRegisterClass(0, "COUNTSCLICKS", CountsClicks, 0, 0);
+        w = WinCreateWindow(HWND_DESKTOP, "COUNTSCLICKS", "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr,
+                            nullptr);
+    });
+    presses = doubleClicks = 0;
+    layer_testing::Click(10, 10);
+    ASSERT_TRUE(layer_testing::WaitIdle());
+    layer_testing::ResetLayer();
+    layer_testing::Click(10, 10);
+    ASSERT_TRUE(layer_testing::WaitIdle());
+    EXPECT_EQ(presses.load(), 2);
+    EXPECT_EQ(doubleClicks.load(), 0);
     ui.Run([&] { WinDestroyWindow(w); });
 }
 

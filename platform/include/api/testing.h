@@ -107,9 +107,10 @@ struct ObservedMessage {
 void ObserveMessages(void (*observer)(const ObservedMessage& message));
 
 // Resets the layer's shared input state between tests in one process: no
-// focus, no active window, no capture, physical input enabled, no window
-// manager. Windows, queues and resources are left as they are (they belong
-// to threads that may still run): each test destroys what it made.
+// focus, no active window, no capture, no click that the next one would
+// make a double click, physical input enabled, no window manager. Windows,
+// queues and resources are left as they are (they belong to threads that
+// may still run): each test destroys what it made.
 void ResetLayer();
 
 }  // namespace layer_testing
