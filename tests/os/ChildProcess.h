@@ -24,7 +24,11 @@ inline ChildEnd RunInChild(const std::function<int()>& body) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-        int code = body();
+        int code = 125;  // an exception out of body: it must not reach the test's own run
+        try {
+            code = body();
+        } catch (...) {
+        }
         std::fflush(nullptr);
         _exit(code);
     }
