@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "win/Win.h"
@@ -76,7 +77,15 @@ void EndOnSignals() {
     std::call_once(once, [] {
         if (pipe2(signalPipe, O_CLOEXEC) != 0) return;
         fcntl(signalPipe[1], F_SETFL, O_NONBLOCK);
-        std::thread(WatchEndSignals).detach();
+        try {
+            std::thread(WatchEndSignals).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the signals keep their own action, which
+            // ends the program at once.
+            close(signalPipe[0]);
+            close(signalPipe[1]);
+            return;
+        }
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {
             struct sigaction previous {};
             if (sigaction(signalNumber, nullptr, &previous) != 0) continue;

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #include "win/Win.h"
@@ -251,8 +252,13 @@ private:
         behindMark_ = lastMark_;
         holdEnds_ = std::chrono::steady_clock::now() + kHoldLimit;
         if (!watching_) {
-            watching_ = true;
-            std::thread([this] { WatchHolds(); }).detach();
+            try {
+                std::thread([this] { WatchHolds(); }).detach();
+                watching_ = true;
+            } catch (const std::system_error&) {
+                // No thread to spare: the next hold tries again; until then
+                // a hold ends only when its thread comes back.
+            }
         }
         holdChanged_.notify_all();
     }

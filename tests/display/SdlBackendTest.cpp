@@ -19,6 +19,7 @@
 #include "display/KeyRecord.h"
 #include "display/sdl/NativeWindow.h"
 #include "display/sdl/SdlBackend.h"
+#include "os/ChildProcess.h"
 #include "support/Xvfb.h"
 
 // What a window manager's close button does, and its taking a shown window
@@ -892,6 +893,88 @@ TEST_F(NativeWindowTest, LateEchoesOfTheLayersOwnStepsAreNotTheDesktops) {
     EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.w, rect.h}), (std::vector<int>{90, 80, 400, 300}));
     ASSERT_TRUE(window_->DesktopMoved(10, 20, rect));
     EXPECT_EQ((std::vector<int>{rect.x, rect.y, rect.w, rect.h}), (std::vector<int>{10, 20, 400, 300}));
+}
+
+// Threads that wait until it goes: started before the address space is
+// limited, they take the stacks of ended threads that the C library keeps
+// for reuse, so that the next thread needs a stack of its own.
+class StackHolders {
+public:
+    StackHolders() {
+        for (int i = 0; i < 16; ++i)
+            threads_.emplace_back([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                released_.wait(lock, [this] { return done_; });
+            });
+    }
+    ~StackHolders() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        released_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool done_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// With the address space used up, a thread cannot be started: the display
+// says so instead of ending the process, and a window shown then still
+// shows. Each case runs in a child whose limit leaves a few MiB, less than
+// one thread's stack.
+TEST(SdlBackendWithoutAThreadToSpare, OpenFailsWithAReasonAndAWindowShownStillShows) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own memory cannot live under an address space limit this close";
+#endif
+    testsupport::Xvfb server;
+    ASSERT_TRUE(server.Start(640, 480)) << server.error();
+    setenv("DISPLAY", server.display().c_str(), 1);
+    constexpr unsigned long long kHeadroom = 4ull << 20;
+
+    oschild::ChildEnd open = oschild::RunInChild([] {
+        RecordingSink sink;
+        auto backend = display::CreateSdlBackend();
+        StackHolders holders;
+        if (!oschild::LowerLimit(RLIMIT_AS, oschild::StatusBytes("VmSize") + kHeadroom)) return 10;
+        if (backend->Open(&sink)) return 11;
+        const std::string why = static_cast<display::sdl::SdlBackend*>(backend.get())->OpenError();
+        return why.find("thread") != std::string::npos ? 0 : 12;
+    });
+    EXPECT_EQ(open.exitCode, 0) << "signal " << open.signal << " (0: none; exit code 125: an exception)";
+
+    oschild::ChildEnd show = oschild::RunInChild([] {
+        RecordingSink sink;
+        auto backend = display::CreateSdlBackend();
+        if (!backend->Open(&sink)) return 10;
+        const RECTL r{100, 100, 300, 300};
+        backend->CreateNativeWindow(5, r, false, "spare");
+        struct rlimit before {};
+        getrlimit(RLIMIT_AS, &before);
+        StackHolders holders;
+        if (!oschild::LowerLimit(RLIMIT_AS, oschild::StatusBytes("VmSize") + kHeadroom)) return 11;
+        backend->ShowNativeWindow(5, true);
+        // Without a window manager the shown window gets the keyboard.
+        const bool focused = WaitUntil([&] {
+            for (const FocusRecord& f : sink.focus())
+                if (f == FocusRecord{5, true}) return true;
+            return false;
+        });
+        setrlimit(RLIMIT_AS, &before);
+        if (!focused) return 12;
+        std::vector<uint32_t> pixels = Pattern(200, 200);
+        backend->Present(5, pixels.data(), 200, 200, RECTL{0, 0, 200, 200});
+        Screenshot shot;
+        const bool shown =
+            WaitForScreen(shot, [](const Screenshot& s) { return s.AtApi(100, 299) == PatternAt(0, 0); });
+        backend->Close();
+        return shown ? 0 : 13;
+    });
+    EXPECT_EQ(show.exitCode, 0) << "signal " << show.signal << " (0: none; exit code 125: an exception)";
 }
 
 TEST(SdlBackendWithoutDisplay, OpenFailsAndALaterOpenWorks) {

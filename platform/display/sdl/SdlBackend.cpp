@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 namespace display::sdl {
 
@@ -85,7 +86,14 @@ bool SdlBackend::Open(InputSink* sink) {
     keys_ = std::make_unique<KeyTranslator>(sink);
     std::promise<bool> opened;
     std::future<bool> result = opened.get_future();
-    displayThread_ = std::thread(&SdlBackend::Run, this, std::move(opened));
+    try {
+        displayThread_ = std::thread(&SdlBackend::Run, this, std::move(opened));
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        openError_ = "no thread could be started for the display";
+        sdlTaken = false;
+        return false;
+    }
     if (result.get()) return true;
     displayThread_.join();
     sdlTaken = false;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -342,20 +343,26 @@ void X11Desktop::ShowWindow(SDL_Window* window) const {
     bool done = false, nudged = false;
     // SDL's wait takes any MapNotify of the window, also one sent through
     // another connection (this one is the display thread's, busy waiting).
-    std::thread nudge([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (shown.wait_for(lock, std::chrono::milliseconds(kMapWaitMs), [&] { return done; })) return;
-        nudged = true;
-        lock.unlock();
-        if (Display* other = XOpenDisplay(name.c_str())) {
-            XEvent ev{};
-            ev.xmap.type = MapNotify;
-            ev.xmap.event = xid;
-            ev.xmap.window = xid;
-            XSendEvent(other, xid, False, StructureNotifyMask, &ev);
-            XCloseDisplay(other);
-        }
-    });
+    std::thread nudge;
+    try {
+        nudge = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (shown.wait_for(lock, std::chrono::milliseconds(kMapWaitMs), [&] { return done; })) return;
+            nudged = true;
+            lock.unlock();
+            if (Display* other = XOpenDisplay(name.c_str())) {
+                XEvent ev{};
+                ev.xmap.type = MapNotify;
+                ev.xmap.event = xid;
+                ev.xmap.window = xid;
+                XSendEvent(other, xid, False, StructureNotifyMask, &ev);
+                XCloseDisplay(other);
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare (the address space is used up): the window is
+        // shown without the nudge, as SDL shows it by itself.
+    }
     // Without a window manager SDL gives the window the focus as it shows
     // it, which X refuses for a window still unmapped: no error of that
     // reaches SDL's handler.
@@ -367,7 +374,7 @@ void X11Desktop::ShowWindow(SDL_Window* window) const {
         done = true;
     }
     shown.notify_all();
-    nudge.join();
+    if (nudge.joinable()) nudge.join();
     // Asked again: a window manager that has come up meanwhile maps it.
     if (nudged) XMapRaised(display, xid);
     XSync(display, False);
