@@ -74,10 +74,7 @@ TEST_P(TextPage, HexThenAsciiGivesBackTheScreenOfTheStart) {
             first.height -= fm.lMaxDescender;
             first.pixels.resize(static_cast<size_t>(first.width) * first.height);
             // The profile's layout is the record's, little-endian.
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            const bool written = PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", &font, sizeof font);
-            unsetenv("XDG_CONFIG_HOME");
-            ASSERT_TRUE(written);
+            ASSERT_TRUE(WriteProfileEntryIn(config, "MOXT ViewerII", "Font", &font, sizeof font));
         }
         ViewerProcess viewer({path}, config, ShowingFile(path));
         ASSERT_TRUE(viewer.Started());

@@ -368,11 +368,8 @@ TEST_P(HostileFont, TheViewerStartsPaintsTheTextAsLargeAsAScreenShowsAndCloses) 
     const HostileFontCase& c = GetParam();
     std::string path = Fixture("hostile-font.txt", "MMMM\nWWWW\n");
     std::string config = Folder(std::string("hostile-config-") + c.name);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry(c.face, c.height);
-    ASSERT_TRUE(
-        PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
-    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(WriteProfileEntryIn(config, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
     ViewerProcess viewer({path}, config, ShowingFile(path));
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int black = 0;
@@ -399,11 +396,8 @@ TEST_F(ViewerE2E, AFontSizeNoScreenShowsArrivingFromAnotherProgramIsDrawnAndTheV
     ASSERT_TRUE(viewer.Started()) << viewer.ErrorOutput();
     int x = 0, y = 0;
     ASSERT_TRUE(Shows(RenderDefaultText("MMMM"), &x, &y)) << "first in the default font";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     std::vector<BYTE> entry = FontEntry("DejaVu Sans Mono", 60000);
-    ASSERT_TRUE(
-        PrfWriteProfileData(HINI_USERPROFILE, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
-    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(WriteProfileEntryIn(config, "MOXT ViewerII", "Font", entry.data(), static_cast<ULONG>(entry.size())));
     // The change shows at the next paint; a key is sent until it has.
     int black = 0;
     for (int attempt = 0; attempt < 10 && black <= 20000; ++attempt) {

@@ -413,4 +413,16 @@ bool QueryWindowGeometry(unsigned long window, WindowGeometry* g) {
     return found == 4;
 }
 
+bool WriteProfileEntryIn(const std::string& config, const char* app, const char* key, const void* data, ULONG size) {
+    const char* before = getenv("XDG_CONFIG_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const bool written = PrfWriteProfileData(HINI_USERPROFILE, app, key, const_cast<void*>(data), size);
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    return written;
+}
+
 }  // namespace e2e

@@ -106,6 +106,11 @@ std::string HexRow(unsigned offset, const std::string& bytes);
 // corner), or false.
 bool FindPattern(const testsupport::Screenshot& shot, const Pattern& pattern, int* x, int* yFromTop);
 
+// Writes one entry of the user profile kept in the folder config, as
+// another program of the user would; the test's own profile folder is
+// set again afterwards, so that no later write reaches the user's home.
+bool WriteProfileEntryIn(const std::string& config, const char* app, const char* key, const void* data, ULONG size);
+
 // The pattern of the main window's name while it shows the file:
 // "^MOXTII - PATH$".
 std::string ShowingFile(const std::string& path);
