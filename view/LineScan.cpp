@@ -95,12 +95,6 @@ inline uint64_t PairEnds(uint64_t cr, uint64_t lf, WordCarry& w) {
     return ends;
 }
 
-uint64_t CountFeedsScalar(const uint8_t* data, size_t size) {
-    uint64_t total = 0;
-    for (size_t i = 0; i < size; ++i) total += data[i] == kLf;
-    return total;
-}
-
 #if defined(__x86_64__)
 
 // The breaks of [data, data + size), a multiple of 64 bytes, as bit masks;
@@ -251,87 +245,28 @@ uint64_t BreaksSse2(const uint8_t* data, size_t size, BreakCarry& carry) {
     return total + BreaksPlain(data, size, carry);
 }
 
-__attribute__((target("avx2"))) uint64_t FeedsAvx2(const uint8_t* data, size_t size) {
-    const __m256i lineFeed = _mm256_set1_epi8(static_cast<char>(kLf));
-    const __m256i zero = _mm256_setzero_si256();
-    uint64_t total = 0;
-    while (size >= 128) {
-        size_t rounds = std::min<size_t>(size / 128, 255);
-        __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
-        for (size_t r = 0; r < rounds; ++r) {
-            const __m256i* p = reinterpret_cast<const __m256i*>(data);
-            c0 = _mm256_sub_epi8(c0, _mm256_cmpeq_epi8(_mm256_loadu_si256(p), lineFeed));
-            c1 = _mm256_sub_epi8(c1, _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 1), lineFeed));
-            c2 = _mm256_sub_epi8(c2, _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 2), lineFeed));
-            c3 = _mm256_sub_epi8(c3, _mm256_cmpeq_epi8(_mm256_loadu_si256(p + 3), lineFeed));
-            data += 128;
-        }
-        size -= rounds * 128;
-        __m256i sums = _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(c0, zero), _mm256_sad_epu8(c1, zero)),
-                                        _mm256_add_epi64(_mm256_sad_epu8(c2, zero), _mm256_sad_epu8(c3, zero)));
-        total += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0)) +
-                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 1)) +
-                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 2)) +
-                 static_cast<uint64_t>(_mm256_extract_epi64(sums, 3));
-    }
-    return total + CountFeedsScalar(data, size);
-}
-
-uint64_t FeedsSse2(const uint8_t* data, size_t size) {
-    const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLf));
-    const __m128i zero = _mm_setzero_si128();
-    uint64_t total = 0;
-    while (size >= 64) {
-        size_t rounds = std::min<size_t>(size / 64, 255);
-        __m128i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
-        for (size_t r = 0; r < rounds; ++r) {
-            const __m128i* p = reinterpret_cast<const __m128i*>(data);
-            c0 = _mm_sub_epi8(c0, _mm_cmpeq_epi8(_mm_loadu_si128(p), lineFeed));
-            c1 = _mm_sub_epi8(c1, _mm_cmpeq_epi8(_mm_loadu_si128(p + 1), lineFeed));
-            c2 = _mm_sub_epi8(c2, _mm_cmpeq_epi8(_mm_loadu_si128(p + 2), lineFeed));
-            c3 = _mm_sub_epi8(c3, _mm_cmpeq_epi8(_mm_loadu_si128(p + 3), lineFeed));
-            data += 64;
-        }
-        size -= rounds * 64;
-        __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(c0, zero), _mm_sad_epu8(c1, zero)),
-                                     _mm_add_epi64(_mm_sad_epu8(c2, zero), _mm_sad_epu8(c3, zero)));
-        total += static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-    return total + CountFeedsScalar(data, size);
-}
-
 #endif
 
-struct Kernels {
-    uint64_t (*breaks)(const uint8_t*, size_t, BreakCarry&);
-    uint64_t (*feeds)(const uint8_t*, size_t);
-};
+using BreakKernel = uint64_t (*)(const uint8_t*, size_t, BreakCarry&);
 
-Kernels KernelsFor(LineScanKernel choice) {
+BreakKernel KernelFor(LineScanKernel choice) {
 #if defined(__x86_64__)
-    if (choice == LineScanKernel::Scalar) return {BreaksPlain, CountFeedsScalar};
-    if (choice == LineScanKernel::Sse2) return {BreaksSse2, FeedsSse2};
+    if (choice == LineScanKernel::Scalar) return BreaksPlain;
+    if (choice == LineScanKernel::Sse2) return BreaksSse2;
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return {BreaksAvx2, FeedsAvx2};
-    return {BreaksSse2, FeedsSse2};
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return BreaksAvx2;
+    return BreaksSse2;
 #else
     (void)choice;
-    return {BreaksPlain, CountFeedsScalar};
+    return BreaksPlain;
 #endif
 }
 
-// The counting loops in use.
-std::atomic<uint64_t (*)(const uint8_t*, size_t, BreakCarry&)> breakKernel{KernelsFor(LineScanKernel::Best).breaks};
-std::atomic<uint64_t (*)(const uint8_t*, size_t)> feedKernel{KernelsFor(LineScanKernel::Best).feeds};
+std::atomic<BreakKernel> breakKernel{KernelFor(LineScanKernel::Best)};  // the counting loop in use
 
 }  // namespace
 
-void ChooseLineScanKernel(LineScanKernel choice) {
-    Kernels k = KernelsFor(choice);
-    breakKernel = k.breaks;
-    feedKernel = k.feeds;
-}
+void ChooseLineScanKernel(LineScanKernel choice) { breakKernel = KernelFor(choice); }
 
 uint64_t CountLineBreaks(const uint8_t* data, size_t size, BreakCarry& carry) {
     return breakKernel.load(std::memory_order_relaxed)(data, size, carry);
@@ -351,10 +286,6 @@ uint64_t RecountFromCarry(const uint8_t* data, size_t size, BreakCarry before, u
     }
     *end = carried == fresh ? freshEnd : BreakCarry{carried};
     return static_cast<uint64_t>(static_cast<int64_t>(freshCount) + difference);
-}
-
-uint64_t CountLineFeeds(const uint8_t* data, size_t size) {
-    return feedKernel.load(std::memory_order_relaxed)(data, size);
 }
 
 void PieceBreakCount::Add(size_t offset, size_t length) {

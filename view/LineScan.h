@@ -63,9 +63,6 @@ private:
     std::vector<Piece> pieces_;  // in the order they came
 };
 
-// The number of bytes 0x0A in [data, data + size).
-uint64_t CountLineFeeds(const uint8_t* data, size_t size);
-
 // Which kernel counts: the best the processor has, or a narrower one, so
 // that tests can hold each against the plain count.
 enum class LineScanKernel { Best, Sse2, Scalar };
