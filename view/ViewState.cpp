@@ -188,16 +188,31 @@ ULONG WalkForward(ULONG n) {
 // Text mode: n steps back from topOffset. Each step goes to the start of
 // the line that holds the byte before the top: one past the last break
 // that ends below top - 1, or 0.
+// A place at or below at where no pair can be open, given a place known
+// above it where none is. Inside one chain of alternating breaks (such as
+// the CR LF pairs of blank lines) the pairs stand two bytes apart from
+// known down, so the place is found within the block; elsewhere it is the
+// chain's start below at, walked back to.
+ULONG FreshAtOrBelow(ULONG at, ULONG known) {
+    const BYTE* data = Data();
+    ULONG p = at + 1;
+    if (known < DataSize())
+        while (p <= known && Alternate(data, p)) ++p;
+    if (at > 0 && p > known) return at - ((known - at) & 1);
+    while (!FreshAt(at)) --at;
+    return at;
+}
+
 void WalkBack(ULONG n) {
     ULONG top = ViewState.topOffset;
     if (top == 0 || Data() == nullptr) return;
     ULONG need = n;       // breaks still to pass, counting back
     ULONG end = top - 1;  // breaks are counted in [start, end)
+    ULONG known = top;    // no pair is open across it: the top begins a line
     for (;;) {
         // A block that starts where no pair can be open, so that it counts
         // from a fresh carry.
-        ULONG start = end > kWalkBlock ? end - kWalkBlock : 0;
-        while (!FreshAt(start)) --start;
+        ULONG start = FreshAtOrBelow(end > kWalkBlock ? end - kWalkBlock : 0, known);
         ULONG found = BreaksEndingIn(start, end);
         if (found >= need) {
             ViewState.topOffset = PastBreaks(start, found - need + 1);
@@ -206,6 +221,7 @@ void WalkBack(ULONG n) {
         need -= found;
         if (start == 0) break;
         end = start;
+        known = start;
     }
     ViewState.topOffset = 0;
 }

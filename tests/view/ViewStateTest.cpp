@@ -262,6 +262,52 @@ TEST(Stepping, LargeCountsLandWhereSingleStepsWould) {
     }
 }
 
+// Stepping back inside a long chain of alternating breaks (blank lines of
+// CR LF or LF CR, begun on either byte) lands where the plain model does:
+// one step at a time from the end, many at once, and from a line across a
+// block edge. The chains span several of the walk's blocks.
+TEST(Stepping, BackThroughLongChainsOfBlankLinesLandsWhereThePlainModelDoes) {
+    // Each text is its parts in turn, a part (bytes, times) repeated; built
+    // by appending, which g++ 12 does not mistake for an overlapping copy.
+    using Parts = std::vector<std::pair<const char*, size_t>>;
+    const Parts layouts[] = {
+        {{"\r\n", 9000}},
+        {{"\n\r", 9000}},
+        {{"\n", 1}, {"\r\n", 9000}},
+        {{"\r", 1}, {"\n\r", 9000}, {"end", 1}},
+        {{"text", 1}, {"\r\n", 6000}, {"\r", 1}, {"\n\r", 5000}, {"x\n", 1}},
+        {{"\r\n", 4097}, {"\r", 1}, {"\r\n", 4097}, {"tail", 1}},
+        {{"\r\n", 3000}, {"line\n", 1}, {"\r\n", 3000}, {"line\n", 1}, {"\r\n", 3000}},
+    };
+    std::vector<std::string> texts;
+    for (const Parts& parts : layouts) {
+        std::string text;
+        for (auto [unit, times] : parts)
+            for (size_t i = 0; i < times; ++i) text.append(unit);
+        texts.push_back(text);
+    }
+    for (const std::string& bytes : texts) {
+        const std::string name = testing::PrintToString(bytes.substr(0, 6)) + " of " + std::to_string(bytes.size());
+        Shown shown(bytes);
+        Reference ref{bytes, ViewMode::Text, 0, 1};
+        StepForward(0xFFFFFFFFu);
+        ref.Forward(0xFFFFFFFFu);
+        ASSERT_EQ(ViewState.topOffset, ref.top) << name;
+        for (ULONG n : {1u, 1u, 1u, 2u, 3u, 1u, 2047u, 1u, 2048u, 2049u, 1u, 4096u, 5u, 0xFFFFFFFFu}) {
+            StepBack(n);
+            ref.Back(n);
+            ASSERT_EQ(ViewState.topOffset, ref.top) << name << " back " << n;
+            ASSERT_EQ(ViewState.topLine, ref.line) << name << " back " << n;
+            if (n == 2047u) {
+                // A step forward and back again from inside the chain.
+                StepForward(1);
+                ref.Forward(1);
+                ASSERT_EQ(ViewState.topOffset, ref.top) << name << " forward";
+            }
+        }
+    }
+}
+
 TEST(Stepping, AManyLineStepOverWholeBlocksToTheEndLandsWhereSingleStepsDo) {
     // Buffers of whole walk blocks (4 KiB), fewer lines than the step asks
     // for: the counted walk may count blocks only as far as a step could
