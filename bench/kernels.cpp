@@ -1,6 +1,7 @@
 // The hot loops of the viewer under Google Benchmark: counting lines (in a
 // text of line feeds and in one of carriage returns), walking many lines at
-// once, scanning for a pattern, and reading a file into fresh pages.
+// once, a line up among blank CR LF lines, scanning for a pattern, and
+// reading a file into fresh pages.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,6 +72,26 @@ void StepWholeText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
 }
 BENCHMARK(StepWholeText);
+
+// One line up near the end of 8 MiB of blank lines ended by CR LF: a
+// chain of alternating breaks as long as the file.
+void StepBackInBlankLines(benchmark::State& state) {
+    static std::string blank = [] {
+        std::string t;
+        for (size_t i = 0; i < (8u << 20) / 2; ++i) t.append("\r\n");
+        return t;
+    }();
+    FileBuffer.base = reinterpret_cast<BYTE*>(blank.data());
+    FileBuffer.dataSize = static_cast<ULONG>(blank.size());
+    ViewState.mode = ViewMode::Text;
+    for (auto _ : state) {
+        ViewState.topOffset = static_cast<ULONG>(blank.size() - 200);
+        ViewState.topLine = static_cast<ULONG>(blank.size() / 2 - 99);
+        StepBack(1);
+        benchmark::DoNotOptimize(ViewState.topOffset);
+    }
+}
+BENCHMARK(StepBackInBlankLines);
 
 void FindPlanted(benchmark::State& state) {
     const std::string& text = Text();
