@@ -23,6 +23,30 @@ namespace {
 constexpr ULONG kLayerActivate = win::WM_LAYER_ACTIVATE;
 constexpr ULONG kLayerDeactivate = win::WM_LAYER_DEACTIVATE;
 
+// Holds a window thread inside a piece of work, as a program busy with a
+// long command, until Release or the holder's end (so that a failed check
+// never leaves the thread stuck).
+class BusyThread {
+public:
+    explicit BusyThread(UiThread& thread) {
+        thread.Post([this] {
+            started_.count_down();
+            release_.wait();
+        });
+        started_.wait();
+    }
+    ~BusyThread() { Release(); }
+    void Release() {
+        if (released_) return;
+        released_ = true;
+        release_.count_down();
+    }
+
+private:
+    std::latch started_{1}, release_{1};
+    bool released_ = false;
+};
+
 class Activation : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,11 +243,10 @@ TEST_F(Activation, KeysRightAfterTheDisplayMovesTheFocusGoToTheNewWindow) {
     ASSERT_TRUE(Idle());
     log_.Clear();
     // The window thread is busy while the focus moves and the key comes.
-    std::latch release(1);
-    ui_.Post([&] { release.wait(); });
+    BusyThread busy(ui_);
     layer_testing::InjectFocus(b, true);
     layer_testing::InjectChar('x');
-    release.count_down();
+    busy.Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
     EXPECT_EQ(log_.Compare({
@@ -246,15 +269,10 @@ TEST_F(Activation, AClickRightAfterTheDisplayMovesTheFocusToAWindowOnABusyThread
     Activate(main);
     ASSERT_TRUE(Idle());
     log_.Clear();
-    std::latch busy(1), release(1);
-    other.Post([&] {
-        busy.count_down();
-        release.wait();
-    });
-    busy.wait();
+    BusyThread busy(other);
     layer_testing::InjectFocus(seek, true);
     layer_testing::Click(150, 150);
-    release.count_down();
+    busy.Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
     EXPECT_EQ(log_.Compare({
@@ -281,18 +299,13 @@ TEST_F(Activation, KeysGoToTheActiveWindowWhileTheOneBeforeItOnAnotherThreadHear
     ASSERT_TRUE(Idle());
     ASSERT_EQ(WinQueryFocus(HWND_DESKTOP), seek);
     log_.Clear();
-    std::latch busy(1), release(1);
-    other.Post([&] {
-        busy.count_down();
-        release.wait();
-    });
-    busy.wait();
+    BusyThread busy(other);
     ui_.Post([open] { WinSetActiveWindow(HWND_DESKTOP, open); });
     ASSERT_TRUE(layer_testing::WaitFor(
         [](void* o) { return WinQueryActiveWindow(HWND_DESKTOP) == *static_cast<HWND*>(o); }, &open))
         << "waited for the Open dialog to be active";
     layer_testing::InjectChar('x');
-    release.count_down();
+    busy.Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), open);
     EXPECT_EQ(log_.Compare({
@@ -328,14 +341,12 @@ TEST_F(Activation, KeysRightAfterAClickGoToTheWindowTheClickActivated) {
             layer_testing::Click(x, 200);
             layer_testing::InjectChar('x');
         };
-        std::latch release(1);
         if (c.fromWindowThread) {
             ui_.Run(clickAndType);
         } else {
-            ui_.Post([&] { release.wait(); });
+            BusyThread busy(ui_);
             clickAndType();
         }
-        release.count_down();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
         EXPECT_EQ(log_.Compare({
@@ -365,12 +376,7 @@ TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
     ActivateOn(other, b);
     ASSERT_TRUE(Idle());
     log_.Clear();
-    std::latch busy(1), release(1);
-    ui_.Post([&] {
-        busy.count_down();
-        release.wait();
-    });
-    busy.wait();
+    BusyThread busy(ui_);
     layer_testing::Click(150, 150);
     layer_testing::InjectChar('x');  // returns at once: the display's thread never waits
     struct Seen {
@@ -387,7 +393,7 @@ TEST_F(Activation, InputBehindAClickOnAStuckThreadGoesOnWithoutIt) {
         &seen, 15000))
         << "waited for the key to reach b while a's thread is stuck";
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), b);
-    release.count_down();
+    busy.Release();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a) << "the click is handled once the thread comes back";
     EXPECT_EQ(log_.Compare({
@@ -451,12 +457,11 @@ TEST_F(Activation, TheDisplaysFocusChangesBehindAKeyGoOnWhilePhysicalInputIsOff)
     Activate(a);
     ASSERT_TRUE(Idle());
     log_.Clear();
-    std::latch release(1);
-    ui_.Post([&] { release.wait(); });
+    BusyThread busy(ui_);
     layer_testing::InjectChar('x');
     layer_testing::InjectFocus(a, false);
     WinEnablePhysInput(HWND_DESKTOP, FALSE);
-    release.count_down();
+    busy.Release();
     ASSERT_TRUE(Idle());
     layer_testing::InjectFocus(a, true);
     ASSERT_TRUE(Idle());
@@ -524,11 +529,10 @@ TEST_F(Activation, TheKeyboardBackBeforeTheActiveWindowHeardOfItsLossStaysThere)
         }
         ASSERT_TRUE(Idle());
         log_.Clear();
-        std::latch release(1);
-        ui_.Post([&] { release.wait(); });
+        BusyThread busy(ui_);
         layer_testing::InjectFocus(c.ownedClosed ? owned : main, false);
         layer_testing::InjectFocus(main, true);
-        release.count_down();
+        busy.Release();
         ASSERT_TRUE(Idle());
         EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), main);
         EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), main);
