@@ -180,13 +180,22 @@ TEST(LastError, PostingToAnotherThreadHandsAPointerOnAsItIs) {
     ui.Run([&] { WinDestroyWindow(w); });
 }
 
+// A shown 50 by 50 window at the screen's corner, of its own class, made
+// on the thread.
+HWND ShownWindowOn(testsupport::UiThread& ui, const char* className, PFNWP proc) {
+    HWND w = 0;
+    ui.Run([&] {
+        WinRegisterClass(0, className, proc, 0, 8);
+        w = WinCreateWindow(HWND_DESKTOP, className, "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr, nullptr);
+    });
+    return w;
+}
+
 TEST(LastError, AResetBetweenTestsDropsTheInputStateAndKeepsWindows) {
     layer_testing::UseHeadlessDisplay();
     testsupport::UiThread ui;
-    HWND w = 0;
+    HWND w = ShownWindowOn(ui, "LASTERROR", Plain);
     ui.Run([&] {
-        WinRegisterClass(0, "LASTERROR", Plain, 0, 8);
-        w = WinCreateWindow(HWND_DESKTOP, "LASTERROR", "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr, nullptr);
         WinSetFocus(HWND_DESKTOP, w);
         WinSetCapture(HWND_DESKTOP, w);
     });
@@ -211,12 +220,7 @@ TEST(LastError, AResetBetweenTestsForgetsTheLastClick) {
     // double-click time, gets a press, not a double click.
     layer_testing::UseHeadlessDisplay();
     testsupport::UiThread ui;
-    HWND w = 0;
-    ui.Run([&] {
-        WinRegisterClass(0, "COUNTSCLICKS", CountsClicks, 0, 0);
-        w = WinCreateWindow(HWND_DESKTOP, "COUNTSCLICKS", "", WS_VISIBLE, 0, 0, 50, 50, 0, HWND_TOP, 0, nullptr,
-                            nullptr);
-    });
+    HWND w = ShownWindowOn(ui, "COUNTSCLICKS", CountsClicks);
     presses = doubleClicks = 0;
     layer_testing::Click(10, 10);
     ASSERT_TRUE(layer_testing::WaitIdle());
