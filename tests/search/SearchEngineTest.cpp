@@ -247,11 +247,7 @@ TEST(FindNext, TheOnePassLineAndHitAreThoseOfThePlainScanAndCountAtEveryEdge) {
             ViewMode mode = round % 7 == 3 ? ViewMode::Hex : ViewMode::Text;
             buffer.Show(data, mode);
             const std::vector<plainbreaks::Break> breaks = plainbreaks::BreaksOf(data);
-            auto lineOf = [&](size_t x) {
-                ULONG line = 1;
-                for (const plainbreaks::Break& br : breaks) line += br.end < x;
-                return line;
-            };
+            auto lineOf = [&](size_t x) { return static_cast<ULONG>(plainbreaks::LineOf(breaks, x)); };
             for (int query = 0; query < 6; ++query) {
                 std::string pattern;
                 size_t n = 1 + random() % 4;
@@ -350,11 +346,7 @@ TEST(FindNext, AHitAtEveryPositionAcrossBlockAndChunkEdgesGivesThePlainResult) {
                     buffer.Show(data, mode);
 
                     const std::vector<plainbreaks::Break> breaks = plainbreaks::BreaksOf(data);
-                    auto lineOf = [&](size_t x) {
-                        ULONG line = 1;
-                        for (const plainbreaks::Break& br : breaks) line += br.end < x;
-                        return line;
-                    };
+                    auto lineOf = [&](size_t x) { return static_cast<ULONG>(plainbreaks::LineOf(breaks, x)); };
                     if (mode == ViewMode::Text) {
                         const size_t top = hit % 3 == 0 ? start : hit % 3 == 1 ? start / 2 : hit + 20;
                         ViewState.topOffset = static_cast<ULONG>(plainbreaks::LineStart(breaks, top));

@@ -55,4 +55,12 @@ inline uint64_t LineStart(const std::vector<Break>& breaks, uint64_t x) {
     return start;
 }
 
+// The number, from 1, of the line that holds x: one more than the breaks
+// ending below x.
+inline uint64_t LineOf(const std::vector<Break>& breaks, uint64_t x) {
+    uint64_t line = 1;
+    for (const Break& br : breaks) line += br.end < x;
+    return line;
+}
+
 }  // namespace plainbreaks
