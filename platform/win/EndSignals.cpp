@@ -84,6 +84,7 @@ void EndOnSignals() {
             // ends the program at once.
             close(signalPipe[0]);
             close(signalPipe[1]);
+            signalPipe[0] = signalPipe[1] = -1;
             return;
         }
         for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) {

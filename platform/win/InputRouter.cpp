@@ -257,7 +257,7 @@ private:
                 watching_ = true;
             } catch (const std::system_error&) {
                 // No thread to spare: the next hold tries again; until then
-                // a hold ends only when its thread comes back.
+                // a hold that lasts too long ends at the next input.
             }
         }
         holdChanged_.notify_all();
