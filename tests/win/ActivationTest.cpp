@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,25 +26,29 @@ constexpr ULONG kLayerDeactivate = win::WM_LAYER_DEACTIVATE;
 
 // Holds a window thread inside a piece of work, as a program busy with a
 // long command, until Release or the holder's end (so that a failed check
-// never leaves the thread stuck).
+// never leaves the thread stuck). The latches are shared with the work:
+// the thread may still be leaving its wait when the holder has gone.
 class BusyThread {
 public:
-    explicit BusyThread(UiThread& thread) {
-        thread.Post([this] {
-            started_.count_down();
-            release_.wait();
+    explicit BusyThread(UiThread& thread) : latches_(std::make_shared<Latches>()) {
+        thread.Post([latches = latches_] {
+            latches->started.count_down();
+            latches->release.wait();
         });
-        started_.wait();
+        latches_->started.wait();
     }
     ~BusyThread() { Release(); }
     void Release() {
         if (released_) return;
         released_ = true;
-        release_.count_down();
+        latches_->release.count_down();
     }
 
 private:
-    std::latch started_{1}, release_{1};
+    struct Latches {
+        std::latch started{1}, release{1};
+    };
+    std::shared_ptr<Latches> latches_;
     bool released_ = false;
 };
 
